@@ -1,0 +1,36 @@
+#include "Form2.h"
+
+#include "shell/BaseAddress.h"
+#include "toolkit/App.h"
+#include "toolkit/Error.h"
+
+namespace console {
+
+Form2::Form2() : tk::Form({"Orvane在线客服", 13560, 8400, tk::IconId::Normal}) {}
+
+void Form2::onLoad() {
+    const std::string path = tk::App::Path() + "\\" + "exit.jpg";
+    try {
+        Picture1.loadPicture(path);
+    } catch (const tk::Error&) {
+        // Nothing in the client shows or uses the picture, so a missing or broken file must not
+        // keep the agent from the console: the box stays empty.
+    }
+}
+
+void Form2::onResize() {
+    if (windowState() == 1) {
+        // Setting the state raises Resize again inside this one; that run finds it normal and
+        // does nothing. The window keeps its place, in the normal state, for the next opening.
+        setWindowState(0);
+        hide();
+    }
+}
+
+void OpenConsole(Form2& console) {
+    console.show();
+    console.bringToFront();
+    console.WebBrowser1.Navigate(shell::pageAddress("main.asp"));
+}
+
+} // namespace console

@@ -1,0 +1,45 @@
+#pragma once
+
+// Watches the login window's browser once a second: its page title becomes the window's
+// caption, and when that title holds the management page's marker the login is done. The
+// client then moves to the tray, starts the poll, hides the login window and opens the console,
+// once per run.
+
+#include <string_view>
+
+namespace tk {
+class Form;
+class Timer;
+class WebBrowser;
+} // namespace tk
+
+namespace tray {
+class TrayPresence;
+}
+
+namespace console {
+class Form2;
+}
+
+namespace loginwindow {
+
+// The management page's title holds this marker; the third character is the ASCII hyphen.
+inline constexpr std::string_view kLoginMarker = "客服-管理端";
+
+class LoginWatch {
+public:
+    LoginWatch(tk::Form& loginWindow, tk::WebBrowser& browser, tk::Timer& watchTimer,
+               tk::Timer& requestTimer, tray::TrayPresence& tray, console::Form2& console);
+
+    void step();
+
+private:
+    tk::Form& m_loginWindow;
+    tk::WebBrowser& m_browser;
+    tk::Timer& m_watchTimer;
+    tk::Timer& m_requestTimer;
+    tray::TrayPresence& m_tray;
+    console::Form2& m_console;
+};
+
+} // namespace loginwindow

@@ -1,0 +1,83 @@
+#pragma once
+
+// The login window: the small topmost window whose browser hosts the help desk's login page.
+// After the login it stays loaded but hidden: its handle owns the tray icon, its mouse moves
+// carry the tray icon's events, and its timers drive the login watch, the poll and the blinking.
+
+#include "LoginWatch.h"
+#include "toolkit/Form.h"
+#include "toolkit/Inet.h"
+#include "toolkit/Menu.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/Timer.h"
+#include "toolkit/WebBrowser.h"
+#include "tray/TrayMenu.h"
+#include "watch/AlertState.h"
+#include "watch/Alerts.h"
+#include "watch/PollCycle.h"
+
+#include <string>
+
+namespace shell {
+struct StartupModule;
+}
+
+namespace tray {
+class TrayPresence;
+}
+
+namespace console {
+class Form2;
+}
+
+namespace watch {
+class Form1;
+}
+
+namespace loginwindow {
+
+class frmMain : public tk::Form {
+public:
+    frmMain(shell::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
+            watch::Form1& form1);
+
+    // Plays a wave file asynchronously, with no fallback sound; failures stay silent.
+    void PlaySound(const std::string& path);
+    // Ends the client: the close request goes through, the unload step saves the position and
+    // removes the tray icon, and the program ends at once.
+    void ExitClient();
+
+    tk::WebBrowser WebBrowser1{*this, 0, 0, 4935, 3495};
+    tk::TextBox Text1{*this, 1200, 3000, 1695, 495};
+    tk::Inet Inet1{*this};
+    tk::Timer Timer1{*this, 500, false, [this] { m_alerts.blinkStep(); }};
+    tk::Timer Timer2{*this, 2000, false, [this] { m_poll.requestStep(); }};
+    tk::Timer Timer3{*this, 1000, false, [this] { m_poll.collectStep(); }};
+    tk::Timer Timer4{*this, 1000, true, [this] { m_loginWatch.step(); }};
+    tk::Menu mnuPopup{*this, "&Popup", [this] { m_trayMenu.enablingStep(); }};
+    tk::MenuItem mnuPopupHide{mnuPopup, "隐藏(&H)", [this] { m_trayMenu.hideCommand(); }};
+    tk::MenuItem mnuPopupShow{mnuPopup, "显示(&S)", [this] { m_trayMenu.showCommand(); }};
+    tk::MenuItem mnuPopupSep0{mnuPopup, "-"};
+    tk::MenuItem mnuPopupTurnOFF{mnuPopup, "打开(&F)", [this] { m_trayMenu.openCommand(); }};
+    tk::MenuItem mnuPopupSep1{mnuPopup, "-"};
+    tk::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
+
+    watch::AlertState alert;
+
+private:
+    void onLoad() override;
+    void onQueryUnload(std::int16_t& cancel, std::int16_t unloadMode) override;
+    void onUnload(std::int16_t& cancel) override;
+    void onMouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
+    bool onOtherMessage(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam,
+                        tk::LRESULT& result) override;
+
+    shell::StartupModule& m_startup;
+    tray::TrayPresence& m_tray;
+    watch::Alerts m_alerts;
+    watch::PollCycle m_poll;
+    LoginWatch m_loginWatch;
+    tray::TrayMenu m_trayMenu;
+};
+
+} // namespace loginwindow

@@ -1,0 +1,103 @@
+#include "SimControls.h"
+
+#include "toolkit/Error.h"
+
+#include <fstream>
+
+namespace sim {
+
+SimBrowser::SimBrowser(SimPlatform& platform, tk::HWND owner)
+    : m_platform(platform), m_owner(owner) {
+    m_platform.nativeCreated(m_owner, this, nullptr);
+}
+
+SimBrowser::~SimBrowser() {
+    m_platform.clock().cancel(m_pending);
+    m_platform.nativeDestroyed(m_owner, this, nullptr);
+}
+
+void SimBrowser::navigate(const std::string& url) {
+    m_platform.checkRunning("navigate");
+    m_platform.record("navigate", std::to_string(m_owner) + " " + url);
+    m_navigations.push_back(url);
+    m_platform.clock().cancel(m_pending);
+    m_pending = m_platform.clock().schedule(
+        m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
+            m_pending = 0;
+            const auto it = m_platform.pageTitles.find(url);
+            showPage(url, it == m_platform.pageTitles.end() ? std::string() : it->second);
+        });
+}
+
+void SimBrowser::showPage(const std::string& url, const std::string& title) {
+    m_url = url;
+    m_title = title;
+}
+
+SimTransfer::SimTransfer(SimPlatform& platform, tk::HWND owner)
+    : m_platform(platform), m_owner(owner) {
+    m_platform.nativeCreated(m_owner, nullptr, this);
+}
+
+SimTransfer::~SimTransfer() {
+    m_platform.clock().cancel(m_pending);
+    m_platform.nativeDestroyed(m_owner, nullptr, this);
+}
+
+void SimTransfer::execute(const std::string& url) {
+    m_platform.checkRunning("execute");
+    m_platform.record("execute", url);
+    HttpAnswer answer = m_platform.responder(url);
+    if (answer.executeFails) {
+        throw tk::Error("the transfer could not start");
+    }
+    if (m_running) {
+        ++m_overlaps;
+    }
+    ++m_requestCount;
+    m_lastUrl = url;
+    m_answer = std::move(answer);
+    m_running = true;
+    m_body.clear();
+    m_read = 0;
+    m_platform.clock().cancel(m_pending);
+    m_pending = 0;
+    if (!m_answer.neverFinishes) {
+        m_pending = m_platform.clock().schedule(m_platform.clock().now() + m_answer.delayMs,
+                                                [this] {
+                                                    m_pending = 0;
+                                                    m_running = false;
+                                                    m_body = std::move(m_answer.body);
+                                                });
+    }
+}
+
+std::string SimTransfer::getChunk(std::size_t maxBytes) {
+    m_platform.record("getChunk", std::to_string(maxBytes));
+    if (m_answer.chunkFails) {
+        m_answer.chunkFails = false;
+        throw tk::Error("the answer could not be read");
+    }
+    const std::string chunk = m_body.substr(std::min(m_read, m_body.size()), maxBytes);
+    m_read += chunk.size();
+    return chunk;
+}
+
+void SimPictureBox::loadPicture(const std::string& path) {
+    m_platform.record("loadPicture", path);
+    std::ifstream in(SimPlatform::localPath(path), std::ios::binary);
+    if (!in) {
+        throw tk::Error("File not found: " + path);
+    }
+    char magic[4] = {};
+    in.read(magic, sizeof magic);
+    const std::string head(magic, static_cast<std::size_t>(in.gcount()));
+    const bool picture = head.starts_with("\xFF\xD8\xFF") || head.starts_with("\x89PNG") ||
+                         head.starts_with("GIF8") || head.starts_with("BM");
+    if (!picture) {
+        throw tk::Error("Invalid picture: " + path);
+    }
+    m_hasPicture = true;
+}
+
+} // namespace sim

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "SimClock.h"
+#include "SimPlatform.h"
+#include "toolkit/Native.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class SimBrowser final : public tk::NativeBrowser {
+public:
+    SimBrowser(SimPlatform& platform, tk::HWND owner);
+    ~SimBrowser() override;
+
+    void navigate(const std::string& url) override;
+    std::string locationName() const override { return m_title; }
+
+    // The page's own doing (a login that moves on to the next page, say).
+    void showPage(const std::string& url, const std::string& title);
+    const std::vector<std::string>& navigations() const { return m_navigations; }
+    const std::string& url() const { return m_url; }
+
+private:
+    SimPlatform& m_platform;
+    tk::HWND m_owner;
+    std::string m_url;
+    std::string m_title;
+    std::vector<std::string> m_navigations;
+    SimClock::Id m_pending = 0;
+};
+
+class SimTransfer final : public tk::NativeTransfer {
+public:
+    SimTransfer(SimPlatform& platform, tk::HWND owner);
+    ~SimTransfer() override;
+
+    void execute(const std::string& url) override;
+    bool stillExecuting() const override { return m_running; }
+    std::string getChunk(std::size_t maxBytes) override;
+
+    long requestCount() const { return m_requestCount; }
+    const std::string& lastUrl() const { return m_lastUrl; }
+    // Transfers started while one was still under way; the client must never cause one.
+    long overlaps() const { return m_overlaps; }
+
+private:
+    SimPlatform& m_platform;
+    tk::HWND m_owner;
+    bool m_running = false;
+    HttpAnswer m_answer;
+    std::string m_body;
+    std::size_t m_read = 0;
+    SimClock::Id m_pending = 0;
+    long m_requestCount = 0;
+    std::string m_lastUrl;
+    long m_overlaps = 0;
+};
+
+class SimTextBox final : public tk::NativeTextBox {
+public:
+    std::string text() const override { return m_text; }
+    void setText(const std::string& utf8) override { m_text = utf8; }
+
+private:
+    std::string m_text;
+};
+
+class SimPictureBox final : public tk::NativePictureBox {
+public:
+    explicit SimPictureBox(SimPlatform& platform) : m_platform(platform) {}
+    void loadPicture(const std::string& path) override;
+    bool hasPicture() const override { return m_hasPicture; }
+
+private:
+    SimPlatform& m_platform;
+    bool m_hasPicture = false;
+};
+
+} // namespace sim

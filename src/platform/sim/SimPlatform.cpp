@@ -1,0 +1,235 @@
+#include "SimPlatform.h"
+
+#include "AnsiCodePage.h"
+#include "SimControls.h"
+#include "SimSystem.h"
+#include "SimWindow.h"
+#include "toolkit/WindowSlots.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace sim {
+
+SimPlatform::SimPlatform(Options options)
+    : m_options(std::move(options)), m_codePage(std::make_unique<AnsiCodePage>(m_options.codePage)),
+      m_system(std::make_unique<SimSystem>(*this)) {
+    if (m_options.appPath.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvanekf-sim-XXXXXX");
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("cannot make a temporary application folder");
+        }
+        m_options.appPath = pattern;
+        m_ownsAppPath = true;
+    }
+    responder = [](const std::string&) { return HttpAnswer{}; };
+    tk::installPlatform(this);
+}
+
+SimPlatform::~SimPlatform() {
+    tk::installPlatform(nullptr);
+    if (m_ownsAppPath) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_options.appPath, ignored);
+    }
+}
+
+bool SimPlatform::guard(const std::function<void()>& body) {
+    if (m_ended) {
+        return false;
+    }
+    try {
+        body();
+    } catch (const ProgramEnded&) {
+        return false;
+    }
+    return true;
+}
+
+void SimPlatform::advance(Millis ms) {
+    if (m_ended) {
+        return;
+    }
+    guard([&] { m_clock.advance(ms); });
+}
+
+tk::LRESULT SimPlatform::send(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+    tk::LRESULT result = 0;
+    guard([&] { result = tk::WindowSlots::send(hWnd, msg, wParam, lParam); });
+    return result;
+}
+
+void SimPlatform::trayMouse(tk::UINT mouseMessage) {
+    // Copied first: a handler may add or remove icons while the events go out.
+    const auto icons = m_tray;
+    for (const auto& [key, icon] : icons) {
+        send(icon.hWnd, icon.callbackMessage, icon.uID, static_cast<tk::LPARAM>(mouseMessage));
+    }
+}
+
+void SimPlatform::clickCloseBox(tk::HWND hWnd) {
+    record("close box", std::to_string(hWnd));
+    send(hWnd, tk::WM_CLOSE);
+}
+
+void SimPlatform::minimise(tk::HWND hWnd) {
+    if (SimWindow* w = window(hWnd)) {
+        guard([&] { w->setWindowState(1); });
+    }
+}
+
+void SimPlatform::recreateTaskbar() {
+    record("taskbar created");
+    m_tray.clear();
+    for (SimWindow* w : windows()) {
+        send(w->handle(), kTaskbarCreated);
+    }
+}
+
+std::vector<const Event*> SimPlatform::events(std::string_view what) const {
+    std::vector<const Event*> found;
+    for (const Event& e : m_log) {
+        if (e.what == what) {
+            found.push_back(&e);
+        }
+    }
+    return found;
+}
+
+long SimPlatform::indexOf(std::string_view what, std::string_view detail) const {
+    for (std::size_t i = 0; i < m_log.size(); ++i) {
+        if (m_log[i].what == what && m_log[i].detail.find(detail) != std::string::npos) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+SimWindow* SimPlatform::window(tk::HWND hWnd) const {
+    const auto it = m_windows.find(hWnd);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+std::vector<SimWindow*> SimPlatform::windows() const {
+    std::vector<SimWindow*> all;
+    for (const auto& [hWnd, w] : m_windows) {
+        all.push_back(w);
+    }
+    return all;
+}
+
+SimBrowser* SimPlatform::browser(tk::HWND owner) const {
+    const auto it = m_browsers.find(owner);
+    return it == m_browsers.end() ? nullptr : it->second;
+}
+
+SimTransfer* SimPlatform::transfer(tk::HWND owner) const {
+    const auto it = m_transfers.find(owner);
+    return it == m_transfers.end() ? nullptr : it->second;
+}
+
+std::string SimPlatform::appFile(const std::string& name) const {
+    return m_options.appPath + "/" + name;
+}
+
+tk::System& SimPlatform::system() { return *m_system; }
+
+tk::HICON SimPlatform::icon(tk::IconId id) {
+    const auto it = m_icons.find(id);
+    if (it != m_icons.end()) {
+        return it->second;
+    }
+    ++m_iconLoads;
+    const tk::HICON handle = id == tk::IconId::Normal ? 0x20011 : 0x20027;
+    m_icons.emplace(id, handle);
+    return handle;
+}
+
+std::unique_ptr<tk::NativeWindow> SimPlatform::createWindow(const tk::WindowSpec& spec,
+                                                            tk::WindowSink& sink) {
+    checkRunning("createWindow");
+    return std::make_unique<SimWindow>(*this, spec, sink);
+}
+
+std::unique_ptr<tk::NativeMenu> SimPlatform::createMenu(tk::NativeWindow& owner,
+                                                        const std::vector<tk::MenuItemSpec>& items) {
+    return std::make_unique<SimMenu>(*this, owner, items);
+}
+
+std::unique_ptr<tk::NativeBrowser> SimPlatform::createBrowser(tk::NativeWindow& owner,
+                                                              const tk::PixelRect&) {
+    return std::make_unique<SimBrowser>(*this, owner.handle());
+}
+
+std::unique_ptr<tk::NativeTransfer> SimPlatform::createTransfer(tk::NativeWindow& owner) {
+    return std::make_unique<SimTransfer>(*this, owner.handle());
+}
+
+std::unique_ptr<tk::NativeTextBox> SimPlatform::createTextBox(tk::NativeWindow&,
+                                                              const tk::PixelRect&) {
+    return std::make_unique<SimTextBox>();
+}
+
+std::unique_ptr<tk::NativePictureBox> SimPlatform::createPictureBox(tk::NativeWindow&,
+                                                                    const tk::PixelRect&) {
+    return std::make_unique<SimPictureBox>(*this);
+}
+
+void SimPlatform::endNow() {
+    record("end");
+    m_ended = true;
+    throw ProgramEnded{};
+}
+
+void SimPlatform::record(std::string what, std::string detail, std::vector<std::uint8_t> bytes) {
+    if (logging) {
+        m_log.push_back({m_clock.now(), std::move(what), std::move(detail), std::move(bytes)});
+    }
+}
+
+void SimPlatform::checkRunning(std::string_view what) {
+    if (m_ended) {
+        // Nothing may happen after the program has ended; a test sees this in the log.
+        m_log.push_back({m_clock.now(), "after end", std::string(what), {}});
+    }
+}
+
+std::string SimPlatform::localPath(const std::string& clientPath) {
+    std::string path = clientPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void SimPlatform::nativeCreated(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
+    ++m_liveNatives;
+    if (browser) {
+        m_browsers[owner] = browser;
+    }
+    if (transfer) {
+        m_transfers[owner] = transfer;
+    }
+}
+
+void SimPlatform::nativeDestroyed(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
+    --m_liveNatives;
+    if (browser) {
+        m_browsers.erase(owner);
+    }
+    if (transfer) {
+        m_transfers.erase(owner);
+    }
+}
+
+void SimPlatform::windowCreated(SimWindow& window) {
+    ++m_liveNatives;
+    m_windows[window.handle()] = &window;
+}
+
+void SimPlatform::windowDestroyed(SimWindow& window) {
+    --m_liveNatives;
+    m_windows.erase(window.handle());
+}
+
+} // namespace sim

@@ -1,0 +1,182 @@
+#pragma once
+
+// The simulated platform: deterministic, in-process, driven by a test.
+//
+// - Time is virtual (SimClock): timers, page loads and transfers progress only when the test
+//   advances the clock.
+// - Browsers show scripted page titles per address; the transfer control answers from a
+//   scripted responder (body, delay, never finishing, failing).
+// - The profile functions work on real files in a temporary application folder.
+// - The ANSI code page and the screen's twips per pixel are chosen per test.
+// - Every system call and every change of a window is logged in order, tray records as the bytes
+//   handed over; the shell's notification area is kept as the real one keeps it.
+// - "End the program at once" marks the simulation ended and unwinds to the test's entry call
+//   (guard(), advance(), send(), ...); nothing runs in the simulation afterwards.
+
+#include "SimClock.h"
+#include "toolkit/Platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class AnsiCodePage;
+class SimSystem;
+class SimWindow;
+class SimMenu;
+class SimBrowser;
+class SimTransfer;
+
+// Thrown by endNow(); deliberately not a std::exception, so that no error trap of the client
+// and no error handling of the toolkit can stop it.
+struct ProgramEnded {};
+
+struct Event {
+    Millis at = 0;
+    std::string what;   // "SetWindowPos", "show", "navigate", ...
+    std::string detail; // the arguments as text
+    std::vector<std::uint8_t> bytes; // a record as handed over
+};
+
+struct HttpAnswer {
+    std::string body;
+    Millis delayMs = 100;
+    bool neverFinishes = false;
+    bool executeFails = false; // Execute raises an error and starts nothing
+    bool chunkFails = false;   // the first GetChunk of the answer raises an error
+};
+
+struct TrayIcon {
+    tk::HWND hWnd = 0;
+    tk::UINT uID = 0;
+    tk::UINT callbackMessage = 0;
+    tk::HICON hIcon = 0;
+    std::string tip; // the tip as UTF-8, up to its NUL
+};
+
+struct Options {
+    std::string appPath;  // "" makes a fresh temporary folder, removed with the platform
+    bool prevInstance = false;
+    std::string commandLine;
+    float twipsPerPixelX = 15;
+    float twipsPerPixelY = 15;
+    std::vector<tk::PixelRect> workAreas{{0, 0, 1280, 770}};
+    int codePage = 936;
+};
+
+class SimPlatform final : public tk::Platform {
+public:
+    explicit SimPlatform(Options options = {});
+    ~SimPlatform() override;
+
+    // --- what the test drives -------------------------------------------------------------
+    // Runs a piece of the program (Main, say); false when it ended the program.
+    bool guard(const std::function<void()>& body);
+    void advance(Millis ms);
+    // Delivers a message through the window's procedure slot, as the system would.
+    tk::LRESULT send(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam = 0, tk::LPARAM lParam = 0);
+    // The shell reporting a mouse event on a tray icon to its owner window.
+    void trayMouse(tk::UINT mouseMessage);
+    void clickCloseBox(tk::HWND hWnd);
+    void minimise(tk::HWND hWnd);
+    // The taskbar is created anew: every tray icon is gone and every top-level window is sent
+    // the registered "TaskbarCreated" message.
+    void recreateTaskbar();
+
+    // Page titles per address; an address without one shows an empty title.
+    std::map<std::string, std::string> pageTitles;
+    Millis pageLoadMs = 300;
+    // Answers of the transfer control per request; by default an empty body after 100 ms.
+    std::function<HttpAnswer(const std::string& url)> responder;
+    // Runs while a popup menu is open: the test may advance the clock and choose an item.
+    std::function<void(SimMenu& menu)> onPopup;
+
+    // What the system reports.
+    tk::DWORD platformId = tk::VER_PLATFORM_WIN32_NT;
+    std::string computerName = "AGENT-PC";
+    tk::LUID shutdownPrivilege{0x13, 0};
+    bool soundCallFails = false;
+
+    // --- what the test observes -----------------------------------------------------------
+    SimClock& clock() { return m_clock; }
+    bool ended() const { return m_ended; }
+    std::vector<Event>& log() { return m_log; }
+    std::vector<const Event*> events(std::string_view what) const;
+    // The index in the log of the first event named `what` (with detail containing `detail`),
+    // or -1.
+    long indexOf(std::string_view what, std::string_view detail = {}) const;
+    bool logging = true;
+
+    const std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon>& trayIcons() const { return m_tray; }
+    SimWindow* window(tk::HWND hWnd) const;
+    std::vector<SimWindow*> windows() const;
+    SimBrowser* browser(tk::HWND owner) const;
+    SimTransfer* transfer(tk::HWND owner) const;
+    int iconLoads() const { return m_iconLoads; }
+    std::size_t liveNatives() const { return m_liveNatives; }
+    const AnsiCodePage& codePage() const { return *m_codePage; }
+    // The application folder's file `name` as a path of this machine.
+    std::string appFile(const std::string& name) const;
+
+    // --- tk::Platform ---------------------------------------------------------------------
+    tk::System& system() override;
+    std::string appPath() override { return m_options.appPath; }
+    bool prevInstance() override { return m_options.prevInstance; }
+    std::string commandLine() override { return m_options.commandLine; }
+    float twipsPerPixelX() override { return m_options.twipsPerPixelX; }
+    float twipsPerPixelY() override { return m_options.twipsPerPixelY; }
+    std::vector<tk::PixelRect> workAreas() override { return m_options.workAreas; }
+    tk::HICON icon(tk::IconId id) override;
+    std::unique_ptr<tk::NativeWindow> createWindow(const tk::WindowSpec& spec,
+                                                   tk::WindowSink& sink) override;
+    std::unique_ptr<tk::NativeMenu> createMenu(tk::NativeWindow& owner,
+                                               const std::vector<tk::MenuItemSpec>& items) override;
+    std::unique_ptr<tk::NativeBrowser> createBrowser(tk::NativeWindow& owner,
+                                                     const tk::PixelRect& bounds) override;
+    std::unique_ptr<tk::NativeTransfer> createTransfer(tk::NativeWindow& owner) override;
+    std::unique_ptr<tk::NativeTextBox> createTextBox(tk::NativeWindow& owner,
+                                                     const tk::PixelRect& bounds) override;
+    std::unique_ptr<tk::NativePictureBox> createPictureBox(tk::NativeWindow& owner,
+                                                           const tk::PixelRect& bounds) override;
+    void run() override {}
+    [[noreturn]] void endNow() override;
+
+    // --- for the simulation's own parts ---------------------------------------------------
+    void record(std::string what, std::string detail = {}, std::vector<std::uint8_t> bytes = {});
+    void checkRunning(std::string_view what);
+    // The path of this machine for a path in the client's form.
+    static std::string localPath(const std::string& clientPath);
+    std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon>& tray() { return m_tray; }
+    tk::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
+    void nativeCreated(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer);
+    void nativeDestroyed(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer);
+    void windowCreated(SimWindow& window);
+    void windowDestroyed(SimWindow& window);
+    tk::HWND foreground = 0;
+
+    static constexpr tk::UINT kTaskbarCreated = 0xC0F1;
+
+private:
+    Options m_options;
+    bool m_ownsAppPath = false;
+    SimClock m_clock;
+    bool m_ended = false;
+    std::vector<Event> m_log;
+    std::unique_ptr<AnsiCodePage> m_codePage;
+    std::unique_ptr<SimSystem> m_system;
+    std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon> m_tray;
+    std::map<tk::HWND, SimWindow*> m_windows;
+    std::map<tk::HWND, SimBrowser*> m_browsers;
+    std::map<tk::HWND, SimTransfer*> m_transfers;
+    std::map<tk::IconId, tk::HICON> m_icons;
+    int m_iconLoads = 0;
+    std::size_t m_liveNatives = 0;
+};
+
+} // namespace sim

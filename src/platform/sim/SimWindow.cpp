@@ -1,0 +1,151 @@
+#include "SimWindow.h"
+
+#include "SimPlatform.h"
+#include "toolkit/WindowSlots.h"
+
+namespace sim {
+
+namespace {
+// The simulated system cascades new windows from here, as Windows does for CW_USEDEFAULT.
+int g_defaultPlaces = 0;
+tk::WPARAM g_nextMenu = 0x30010;
+} // namespace
+
+SimWindow::SimWindow(SimPlatform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink)
+    : m_platform(platform), m_spec(spec), m_hWnd(tk::WindowSlots::add(sink)),
+      m_caption(spec.caption) {
+    const int step = 26 * (g_defaultPlaces++ % 8);
+    m_frame = {40 + step, 40 + step, spec.clientWidth + 2 * kBorder,
+               spec.clientHeight + kCaption + 2 * kBorder};
+    m_platform.windowCreated(*this);
+    m_platform.record("create window", std::to_string(m_hWnd) + " " + spec.caption);
+}
+
+SimWindow::~SimWindow() {
+    for (const auto& [id, timer] : m_timers) {
+        m_platform.clock().cancel(timer.next);
+    }
+    m_platform.record("destroy window", std::to_string(m_hWnd));
+    m_platform.windowDestroyed(*this);
+    tk::WindowSlots::remove(m_hWnd);
+}
+
+void SimWindow::show() {
+    m_platform.checkRunning("show");
+    m_visible = true;
+    m_platform.record("show", std::to_string(m_hWnd) + " " + m_caption);
+}
+
+void SimWindow::hide() {
+    m_visible = false;
+    m_platform.record("hide", std::to_string(m_hWnd));
+}
+
+void SimWindow::move(int x, int y) {
+    m_frame.x = x;
+    m_frame.y = y;
+    m_platform.record("move", std::to_string(m_hWnd) + " " + std::to_string(x) + "," +
+                                  std::to_string(y));
+}
+
+void SimWindow::setWindowState(int state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    m_platform.record("state", std::to_string(m_hWnd) + " " + std::to_string(state));
+    tk::WindowSlots::send(m_hWnd, tk::WM_SIZE, static_cast<tk::WPARAM>(state),
+                          (m_spec.clientHeight << 16) | m_spec.clientWidth);
+}
+
+void SimWindow::bringToFront() {
+    m_platform.foreground = m_hWnd;
+    m_platform.record("front", std::to_string(m_hWnd));
+}
+
+void SimWindow::setTimer(tk::UINT id, tk::UINT intervalMs) {
+    killTimer(id);
+    const SimClock::Id next =
+        m_platform.clock().schedule(m_platform.clock().now() + intervalMs, [this, id] { tick(id); });
+    m_timers[id] = {intervalMs, next};
+}
+
+void SimWindow::killTimer(tk::UINT id) {
+    const auto it = m_timers.find(id);
+    if (it != m_timers.end()) {
+        m_platform.clock().cancel(it->second.next);
+        m_timers.erase(it);
+    }
+}
+
+void SimWindow::tick(tk::UINT id) {
+    auto it = m_timers.find(id);
+    if (it == m_timers.end()) {
+        return;
+    }
+    // The next tick is due one interval from this one, whatever the handler does; a handler
+    // that switches the timer off cancels it again.
+    it->second.next = m_platform.clock().schedule(m_platform.clock().now() + it->second.interval,
+                                                  [this, id] { tick(id); });
+    // The handler may unload the form and with it this window, so nothing here touches the
+    // window after the message.
+    tk::WindowSlots::send(m_hWnd, tk::WM_TIMER, id, 0);
+}
+
+std::map<tk::UINT, tk::UINT> SimWindow::activeTimers() const {
+    std::map<tk::UINT, tk::UINT> active;
+    for (const auto& [id, timer] : m_timers) {
+        active[id] = timer.interval;
+    }
+    return active;
+}
+
+tk::LRESULT SimWindow::defaultProc(tk::UINT, tk::WPARAM, tk::LPARAM) { return 0; }
+
+SimMenu::SimMenu(SimPlatform& platform, tk::NativeWindow& owner,
+                 std::vector<tk::MenuItemSpec> items)
+    : m_platform(platform), m_owner(owner.handle()), m_items(std::move(items)),
+      m_handle(g_nextMenu += 4) {}
+
+void SimMenu::setEnabled(tk::UINT id, bool enabled) {
+    for (tk::MenuItemSpec& item : m_items) {
+        if (item.id == id) {
+            item.enabled = enabled;
+        }
+    }
+}
+
+bool SimMenu::isEnabled(const std::string& caption) const {
+    for (const tk::MenuItemSpec& item : m_items) {
+        if (item.caption == caption) {
+            return item.enabled;
+        }
+    }
+    return false;
+}
+
+bool SimMenu::choose(const std::string& caption) {
+    for (const tk::MenuItemSpec& item : m_items) {
+        if (item.caption == caption && item.caption != "-" && item.enabled) {
+            m_chosen = item.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimMenu::popupAtPointer() {
+    m_platform.record("popup", std::to_string(m_owner));
+    m_chosen = 0;
+    tk::WindowSlots::send(m_owner, tk::WM_INITMENUPOPUP, m_handle, 0);
+    m_open = true;
+    if (m_platform.onPopup) {
+        m_platform.onPopup(*this);
+    }
+    m_open = false;
+    if (m_chosen != 0) {
+        tk::WindowSlots::send(m_owner, tk::WM_COMMAND, m_chosen, 0);
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,32 @@
+#pragma once
+
+// The application object and the screen, as the client's code names them.
+
+#include "Platform.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace tk {
+
+struct App {
+    // The executable's folder, without a trailing separator.
+    static std::string Path() { return platform().appPath(); }
+    static std::string Title() { return "Orvanekf"; }
+    static bool PrevInstance() { return platform().prevInstance(); }
+    // The command-line arguments as one text, without the program's own name.
+    static std::string Command() { return platform().commandLine(); }
+    // Ends the program at once.
+    [[noreturn]] static void endNow() {
+        platform().endNow();
+        // A virtual call is not known not to return; a platform that did would be broken.
+        std::abort();
+    }
+};
+
+struct Screen {
+    static float TwipsPerPixelX() { return platform().twipsPerPixelX(); }
+    static float TwipsPerPixelY() { return platform().twipsPerPixelY(); }
+};
+
+} // namespace tk

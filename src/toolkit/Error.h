@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tk {
+
+// An error that a platform control raises where the client expects one can occur (a transfer
+// that cannot start, a picture that cannot be read). Handlers that trap errors catch this type.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace tk

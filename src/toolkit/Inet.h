@@ -1,0 +1,33 @@
+#pragma once
+
+// The HTTP transfer control of a form: one GET at a time. Execute starts it and returns at
+// once, StillExecuting tells whether it runs, GetChunk reads the received body part by part.
+
+#include "Control.h"
+
+#include <memory>
+#include <string>
+
+namespace tk {
+
+class Inet : public Control {
+public:
+    explicit Inet(Form& owner);
+    ~Inet() override;
+
+    // Throws tk::Error while a transfer runs, and when the transfer cannot start.
+    void Execute(const std::string& url);
+    bool StillExecuting();
+    // The next part of the answer's body, at most `size` bytes, taken as text byte for byte
+    // (data type 0). Throws tk::Error where the transfer reports an error for the read.
+    std::string GetChunk(std::size_t size);
+
+private:
+    void create(NativeWindow& window) override;
+    void destroy() override;
+    NativeTransfer& native();
+
+    std::unique_ptr<NativeTransfer> m_native;
+};
+
+} // namespace tk

@@ -1,0 +1,136 @@
+#pragma once
+
+// What a platform builds for the toolkit's forms and controls. The portable classes in this
+// folder (Form, Timer, Menu, WebBrowser, Inet, ...) own these objects and give them the names and
+// behaviour the client is written against; a platform only supplies the native pieces.
+//
+// Contract for every native object:
+// - Created, called and destroyed on the user-interface thread only.
+// - The portable owner destroys it before the native window it was made for.
+// - Work that completes later (a page load, a transfer) completes inside the object, driven by
+//   the platform's message loop; nothing calls back into the client for it.
+// - Geometry is in pixels; the portable owner converts from twips.
+
+#include "Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+enum class IconId { Normal, Alternate };
+
+struct WindowSpec {
+    std::string caption;
+    int clientWidth = 0; // pixels
+    int clientHeight = 0;
+    IconId icon = IconId::Normal;
+};
+
+// A top-level window. Every message the platform has for it (close box, minimise, timer tick,
+// menu command, tray callback, session end) goes through the window's procedure slot, which
+// starts out holding the toolkit's own procedure; see WindowSink.
+//
+// The portable owner may destroy a native window from inside a message that the window is
+// dispatching (a close request that unloads the form); the platform must not touch the object
+// after the slot call that destroyed it returns.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+
+    virtual HWND handle() const = 0;
+    virtual void show() = 0; // in its current window state, with a taskbar entry
+    virtual void hide() = 0; // off the screen and the taskbar
+    virtual bool visible() const = 0;
+    virtual void setCaption(const std::string& utf8) = 0;
+    virtual std::string caption() const = 0;
+    // The outer window's top-left corner on the screen.
+    virtual void move(int x, int y) = 0;
+    virtual PixelRect frame() const = 0;
+    // 0 normal, 1 minimised, 2 maximised. Changing it sends WM_SIZE through the slot.
+    virtual int windowState() const = 0;
+    virtual void setWindowState(int state) = 0;
+    // Raises the window above others and gives it the focus where the platform allows.
+    virtual void bringToFront() = 0;
+    // A timer of this window: WM_TIMER with wParam = id through the slot every intervalMs,
+    // until killed. Setting an id again restarts it.
+    virtual void setTimer(UINT id, UINT intervalMs) = 0;
+    virtual void killTimer(UINT id) = 0;
+    // What the platform does with a message that neither the client nor the toolkit handles.
+    virtual LRESULT defaultProc(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// Implemented by the toolkit's Form: the toolkit's own window procedure hands it every message
+// that reaches the end of the procedure chain.
+class WindowSink {
+public:
+    virtual ~WindowSink() = default;
+    virtual LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+struct MenuItemSpec {
+    UINT id = 0;          // arrives as the low word of WM_COMMAND's wParam
+    std::string caption;  // "&" marks the access key; "-" is a separator line
+    bool enabled = true;
+};
+
+// A popup menu. popupAtPointer() first sends WM_INITMENUPOPUP (wParam = handle()) through the
+// owner's slot, then shows the menu at the pointer with the popup call's defaults (left edge at
+// the pointer, left button chooses, no default item) and returns when the menu has closed. While
+// it is open the message loop runs, so timers keep ticking. A chosen item arrives as WM_COMMAND
+// through the owner's slot, before the call returns or right after it.
+class NativeMenu {
+public:
+    virtual ~NativeMenu() = default;
+    virtual WPARAM handle() const = 0;
+    virtual void setEnabled(UINT id, bool enabled) = 0;
+    virtual void popupAtPointer() = 0;
+};
+
+class NativeBrowser {
+public:
+    virtual ~NativeBrowser() = default;
+    // Starts loading the page and returns at once.
+    virtual void navigate(const std::string& url) = 0;
+    // The title of the page shown now, "" before a page has one.
+    virtual std::string locationName() const = 0;
+};
+
+// An HTTP client for one transfer at a time.
+class NativeTransfer {
+public:
+    virtual ~NativeTransfer() = default;
+    // Starts a GET of the address and returns at once. Throws tk::Error when it cannot start.
+    virtual void execute(const std::string& url) = 0;
+    virtual bool stillExecuting() const = 0;
+    // The next part of the received body, at most maxBytes bytes, as the bytes arrived; "" when
+    // no more is there. A transfer that failed (refused, reset, timed out) has an empty body.
+    // Throws tk::Error where the platform reports an error for the read itself.
+    virtual std::string getChunk(std::size_t maxBytes) = 0;
+};
+
+class NativeTextBox {
+public:
+    virtual ~NativeTextBox() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& utf8) = 0;
+};
+
+class NativePictureBox {
+public:
+    virtual ~NativePictureBox() = default;
+    // Throws tk::Error when the file is missing, unreadable or not a picture; the box keeps
+    // what it had then.
+    virtual void loadPicture(const std::string& path) = 0;
+    virtual bool hasPicture() const = 0;
+};
+
+} // namespace tk

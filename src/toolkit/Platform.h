@@ -1,0 +1,66 @@
+#pragma once
+
+// The one object through which the toolkit reaches a platform: the simulated one, GTK or Win32.
+//
+// Contract:
+// - The entry point creates exactly one platform, installs it with installPlatform() before the
+//   client runs, and keeps it alive until the process ends. Tests install one per test.
+// - Everything runs on the user-interface thread.
+// - Native objects made here belong to the caller (the toolkit's portable classes).
+// - endNow() stops the process on the spot: no handler, unload step or destructor that writes
+//   anything runs after it.
+
+#include "Native.h"
+#include "System.h"
+#include "Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual System& system() = 0;
+
+    // The executable's folder, without a trailing separator.
+    virtual std::string appPath() = 0;
+    // True when another copy of the program runs in this user session. Asked once, first.
+    virtual bool prevInstance() = 0;
+    // The command line without the program's own name, as one text ("" when there is none).
+    virtual std::string commandLine() = 0;
+
+    virtual float twipsPerPixelX() = 0;
+    virtual float twipsPerPixelY() = 0;
+    // The monitors' work areas (the screen without task bars), in pixels.
+    virtual std::vector<PixelRect> workAreas() = 0;
+
+    // The application's two icons, loaded once by the platform and valid until the process
+    // ends, so a caller may hand out the same handle as often as it likes.
+    virtual HICON icon(IconId id) = 0;
+
+    virtual std::unique_ptr<NativeWindow> createWindow(const WindowSpec& spec,
+                                                       WindowSink& sink) = 0;
+    virtual std::unique_ptr<NativeMenu> createMenu(NativeWindow& owner,
+                                                   const std::vector<MenuItemSpec>& items) = 0;
+    virtual std::unique_ptr<NativeBrowser> createBrowser(NativeWindow& owner,
+                                                         const PixelRect& bounds) = 0;
+    virtual std::unique_ptr<NativeTransfer> createTransfer(NativeWindow& owner) = 0;
+    virtual std::unique_ptr<NativeTextBox> createTextBox(NativeWindow& owner,
+                                                         const PixelRect& bounds) = 0;
+    virtual std::unique_ptr<NativePictureBox> createPictureBox(NativeWindow& owner,
+                                                               const PixelRect& bounds) = 0;
+
+    // Runs the message loop until the program ends.
+    virtual void run() = 0;
+    [[noreturn]] virtual void endNow() = 0;
+};
+
+void installPlatform(Platform* platform);
+Platform& platform();
+inline System& system() { return platform().system(); }
+
+} // namespace tk

@@ -1,0 +1,64 @@
+#pragma once
+
+// The named system calls of the client, as one interface that every platform implements.
+//
+// Contract:
+// - Called on the user-interface thread only, never re-entered from another thread.
+// - Texts are handed over in the platform's ANSI code page, converted by the caller with
+//   toAnsi() at the call and back with fromAnsi() afterwards, as the ANSI entry points expect.
+// - Paths are in the client's home-platform form: the folder, "\" and the file name. A platform
+//   whose separator differs translates "\" at the call.
+// - Records are the byte-exact ones of Records.h; the caller owns them for the call's duration.
+// - Results follow the system's conventions (non-zero BOOL for success); the client examines
+//   almost none of them. A call throws tk::Error only when the platform cannot make it at all
+//   (its library is missing, say), as a call into a missing system library fails.
+
+#include "Records.h"
+#include "Types.h"
+
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // Text between the client's UTF-8 and the platform's ANSI code page. A character that the
+    // code page lacks becomes "?", as the system's own conversion does it.
+    virtual std::string toAnsi(std::string_view utf8) = 0;
+    virtual std::string fromAnsi(std::string_view ansi) = 0;
+
+    virtual void InitCommonControls() = 0;
+    virtual BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy,
+                              UINT flags) = 0;
+    virtual LONG_PTR GetWindowLongA(HWND hWnd, int index) = 0;
+    virtual LONG_PTR SetWindowLongA(HWND hWnd, int index, LONG_PTR value) = 0;
+    virtual LRESULT CallWindowProcA(LONG_PTR proc, HWND hWnd, UINT msg, WPARAM wParam,
+                                    LPARAM lParam) = 0;
+    virtual BOOL SetForegroundWindow(HWND hWnd) = 0;
+    virtual UINT RegisterWindowMessageA(const char* name) = 0;
+
+    virtual BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA_V1* data) = 0;
+
+    virtual DWORD GetPrivateProfileStringA(const char* section, const char* key,
+                                           const char* defaultValue, char* buffer, DWORD size,
+                                           const char* fileName) = 0;
+    virtual BOOL WritePrivateProfileStringA(const char* section, const char* key,
+                                            const char* value, const char* fileName) = 0;
+
+    virtual BOOL sndPlaySoundA(const char* path, UINT flags) = 0;
+
+    virtual BOOL GetVersionExA(OSVERSIONINFOA* info) = 0;
+    virtual BOOL GetComputerNameA(char* buffer, DWORD* size) = 0;
+    virtual HANDLE GetCurrentProcess() = 0;
+    virtual BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) = 0;
+    virtual BOOL LookupPrivilegeValueA(const char* systemName, const char* name, LUID* luid) = 0;
+    virtual BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES2* newState,
+                                       DWORD bufferLength, TOKEN_PRIVILEGES2* previousState,
+                                       DWORD* returnLength) = 0;
+    virtual BOOL ExitWindowsEx(UINT flags, DWORD reason) = 0;
+};
+
+} // namespace tk

@@ -1,0 +1,27 @@
+#include "TextBox.h"
+
+#include "Platform.h"
+
+namespace tk {
+
+TextBox::TextBox(Form& owner, int left, int top, int width, int height)
+    : Control(owner), m_left(left), m_top(top), m_width(width), m_height(height) {}
+
+TextBox::~TextBox() = default;
+
+void TextBox::create(NativeWindow& window) {
+    m_native = platform().createTextBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
+}
+
+void TextBox::destroy() { m_native.reset(); }
+
+NativeTextBox& TextBox::native() {
+    ownerWindow();
+    return *m_native;
+}
+
+std::string TextBox::Text() { return native().text(); }
+
+void TextBox::setText(const std::string& text) { native().setText(text); }
+
+} // namespace tk

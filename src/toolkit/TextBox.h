@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Control.h"
+
+#include <memory>
+#include <string>
+
+namespace tk {
+
+// A single-line text box. Its text starts empty at every load.
+class TextBox : public Control {
+public:
+    TextBox(Form& owner, int left, int top, int width, int height);
+    ~TextBox() override;
+
+    std::string Text();
+    void setText(const std::string& text);
+
+private:
+    void create(NativeWindow& window) override;
+    void destroy() override;
+    NativeTextBox& native();
+
+    int m_left, m_top, m_width, m_height;
+    std::unique_ptr<NativeTextBox> m_native;
+};
+
+} // namespace tk

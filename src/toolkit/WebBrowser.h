@@ -1,0 +1,32 @@
+#pragma once
+
+// The embedded web browser of a form. Navigate starts loading a page and returns at once;
+// LocationName is the title of the page shown now ("" before one exists). The browser raises
+// no event the client handles.
+
+#include "Control.h"
+
+#include <memory>
+#include <string>
+
+namespace tk {
+
+class WebBrowser : public Control {
+public:
+    // Placement in twips, relative to the form's client area.
+    WebBrowser(Form& owner, int left, int top, int width, int height);
+    ~WebBrowser() override;
+
+    void Navigate(const std::string& url);
+    std::string LocationName();
+
+private:
+    void create(NativeWindow& window) override;
+    void destroy() override;
+    NativeBrowser& native();
+
+    int m_left, m_top, m_width, m_height;
+    std::unique_ptr<NativeBrowser> m_native;
+};
+
+} // namespace tk

@@ -1,0 +1,47 @@
+#pragma once
+
+// The agent's alert: while the help desk reports something waiting, the tray icon swaps between
+// its colour and its grey picture every 500 ms, and the chime plays when an alert begins and
+// whenever more is waiting than ever before. An empty answer ends the alert.
+
+#include "AlertState.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tk {
+class Form;
+class Timer;
+} // namespace tk
+
+namespace tray {
+class TrayPresence;
+}
+
+namespace watch {
+
+class Form1;
+
+class Alerts {
+public:
+    using PlaySound = std::function<void(const std::string& path)>;
+
+    Alerts(AlertState& state, tk::Timer& blinkTimer, tray::TrayPresence& tray,
+           tk::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound);
+
+    // The alert rules, for an answer of `length` characters.
+    void rules(std::size_t length);
+    // The blink step, at every tick of the blink timer.
+    void blinkStep();
+
+private:
+    AlertState& m_state;
+    tk::Timer& m_blinkTimer;
+    tray::TrayPresence& m_tray;
+    tk::Form& m_loginWindow;
+    Form1& m_form1;
+    PlaySound m_playSound;
+};
+
+} // namespace watch

@@ -1,0 +1,74 @@
+#include "PollCycle.h"
+
+#include "Alerts.h"
+#include "shell/BaseAddress.h"
+#include "toolkit/Inet.h"
+#include "toolkit/Text.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/Timer.h"
+
+#include <exception>
+
+namespace watch {
+
+namespace {
+
+std::string percentEncoded(const std::string& value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string pollAddress(const std::string& queryValue) {
+    return shell::pageAddress("l.asp?jsuserid=") + percentEncoded(tk::text::trim(queryValue));
+}
+
+PollCycle::PollCycle(tk::Timer& requestTimer, tk::Timer& collectTimer, tk::Inet& transfer,
+                     tk::TextBox& queryBox, Alerts& alerts)
+    : m_requestTimer(requestTimer), m_collectTimer(collectTimer), m_transfer(transfer),
+      m_queryBox(queryBox), m_alerts(alerts) {}
+
+void PollCycle::requestStep() {
+    try {
+        if (m_transfer.StillExecuting()) {
+            return;
+        }
+        m_transfer.Execute(pollAddress(m_queryBox.Text()));
+        m_requestTimer.setEnabled(false);
+        m_collectTimer.setEnabled(true);
+    } catch (const std::exception&) {
+        // Quietly: the request timer stays on and the request goes out at its next tick.
+    }
+}
+
+void PollCycle::collectStep() {
+    try {
+        if (m_transfer.StillExecuting()) {
+            return;
+        }
+        // One read; each byte of the body counts as one character, so every answer is counted
+        // the same way and no decoding can fail.
+        const std::string answer = m_transfer.GetChunk(kAnswerBytes);
+        m_alerts.rules(answer.size());
+        m_requestTimer.setEnabled(true);
+        m_collectTimer.setEnabled(false);
+    } catch (const std::exception&) {
+        // Quietly: the collect timer stays on and reads again at its next tick.
+    }
+}
+
+} // namespace watch

@@ -1,0 +1,44 @@
+#pragma once
+
+// The poll of the help desk: the request timer starts one GET of the poll query, the collect
+// timer waits for it to finish, reads up to 5000 bytes of the answer and hands its length to
+// the alert rules, then re-arms the request timer. Never more than one transfer is under way.
+// Both steps trap every error: the step ends quietly where it failed and skips its timer
+// switches, so the same step runs again at its timer's next tick.
+
+#include <cstddef>
+#include <string>
+
+namespace tk {
+class Inet;
+class TextBox;
+class Timer;
+} // namespace tk
+
+namespace watch {
+
+class Alerts;
+
+inline constexpr std::size_t kAnswerBytes = 5000;
+
+// The poll query's address for a query value: the value without leading and trailing spaces,
+// percent-encoded, so no text can change what the query asks.
+std::string pollAddress(const std::string& queryValue);
+
+class PollCycle {
+public:
+    PollCycle(tk::Timer& requestTimer, tk::Timer& collectTimer, tk::Inet& transfer,
+              tk::TextBox& queryBox, Alerts& alerts);
+
+    void requestStep();
+    void collectStep();
+
+private:
+    tk::Timer& m_requestTimer;
+    tk::Timer& m_collectTimer;
+    tk::Inet& m_transfer;
+    tk::TextBox& m_queryBox;
+    Alerts& m_alerts;
+};
+
+} // namespace watch
