@@ -13,8 +13,8 @@ namespace loginwindow {
 frmMain::frmMain(shell::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
                  watch::Form1& form1)
     : tk::Form({"Orvane在线客服客户端", 4860, 3360, tk::IconId::Normal}), m_startup(startup),
-      m_tray(tray),
-      m_alerts(alert, Timer1, tray, *this, form1, [this](const std::string& path) { PlaySound(path); }),
+      m_tray(tray), m_alerts(alert, Timer1, tray, *this, form1,
+                             [this](const std::string& path) { PlaySound(path); }),
       m_poll(Timer2, Timer3, Inet1, Text1, m_alerts),
       m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }) {}
@@ -60,7 +60,9 @@ void frmMain::PlaySound(const std::string& path) {
     sys.sndPlaySoundA(sys.toAnsi(path).c_str(), tk::SND_ASYNC | tk::SND_NODEFAULT);
 }
 
-void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) { m_trayMenu.mouseStep(x); }
+void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {
+    m_trayMenu.mouseStep(x);
+}
 
 bool frmMain::onOtherMessage(tk::UINT msg, tk::WPARAM, tk::LPARAM, tk::LRESULT& result) {
     if (m_tray.taskbarCreatedMessage() != 0 && msg == m_tray.taskbarCreatedMessage()) {

@@ -15,8 +15,9 @@ struct Word {
     tk::UINT flag;
 };
 
-constexpr std::array kActions{Word{"shutdown", tk::EWX_SHUTDOWN}, Word{"poweroff", tk::EWX_POWEROFF},
-                              Word{"reboot", tk::EWX_REBOOT}, Word{"logoff", tk::EWX_LOGOFF}};
+constexpr std::array kActions{Word{"shutdown", tk::EWX_SHUTDOWN},
+                              Word{"poweroff", tk::EWX_POWEROFF}, Word{"reboot", tk::EWX_REBOOT},
+                              Word{"logoff", tk::EWX_LOGOFF}};
 
 constexpr tk::DWORD kComputerNameChars = 15;
 

@@ -14,6 +14,8 @@ namespace shell {
 
 inline const std::string kBaseAddress = std::string("http://") + ORVANEKF_HOST + "/Lumrek/";
 
-inline std::string pageAddress(const std::string& page) { return kBaseAddress + page; }
+inline std::string pageAddress(const std::string& page) {
+    return kBaseAddress + page;
+}
 
 } // namespace shell

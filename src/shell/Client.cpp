@@ -12,8 +12,7 @@ namespace {
 bool onSomeWorkArea(const tk::PixelRect& window, const std::vector<tk::PixelRect>& areas) {
     for (const tk::PixelRect& area : areas) {
         const bool apart = window.x + window.width <= area.x || area.x + area.width <= window.x ||
-                           window.y + window.height <= area.y ||
-                           area.y + area.height <= window.y;
+                           window.y + window.height <= area.y || area.y + area.height <= window.y;
         if (!apart) {
             return true;
         }

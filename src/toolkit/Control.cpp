@@ -9,9 +9,13 @@ namespace tk {
 
 Control::Control(Form& owner) : m_owner(owner), m_id(owner.addControl(*this)) {}
 
-Control::~Control() { m_owner.removeControl(*this); }
+Control::~Control() {
+    m_owner.removeControl(*this);
+}
 
-NativeWindow& Control::ownerWindow() { return m_owner.native(); }
+NativeWindow& Control::ownerWindow() {
+    return m_owner.native();
+}
 
 int twipsToPixelsX(float twips) {
     return static_cast<int>(std::lround(twips / platform().twipsPerPixelX()));

@@ -53,7 +53,9 @@ UINT Form::addControl(Control& control) {
     return m_nextControlId++;
 }
 
-void Form::removeControl(Control& control) { std::erase(m_controls, &control); }
+void Form::removeControl(Control& control) {
+    std::erase(m_controls, &control);
+}
 
 void Form::load() {
     if (m_window) {
@@ -73,9 +75,13 @@ NativeWindow& Form::native() {
     return *m_window;
 }
 
-void Form::show() { native().show(); }
+void Form::show() {
+    native().show();
+}
 
-void Form::hide() { native().hide(); }
+void Form::hide() {
+    native().hide();
+}
 
 void Form::unload() {
     if (m_window) {
@@ -104,23 +110,37 @@ void Form::destroyWindow() {
     m_window.reset();
 }
 
-int Form::windowState() { return native().windowState(); }
+int Form::windowState() {
+    return native().windowState();
+}
 
-void Form::setWindowState(int state) { native().setWindowState(state); }
+void Form::setWindowState(int state) {
+    native().setWindowState(state);
+}
 
-std::string Form::caption() { return native().caption(); }
+std::string Form::caption() {
+    return native().caption();
+}
 
-void Form::setCaption(const std::string& text) { native().setCaption(text); }
+void Form::setCaption(const std::string& text) {
+    native().setCaption(text);
+}
 
 float Form::left() {
     return static_cast<float>(native().frame().x) * platform().twipsPerPixelX();
 }
 
-float Form::top() { return static_cast<float>(native().frame().y) * platform().twipsPerPixelY(); }
+float Form::top() {
+    return static_cast<float>(native().frame().y) * platform().twipsPerPixelY();
+}
 
-void Form::setLeft(float twips) { native().move(twipsToPixelsX(twips), native().frame().y); }
+void Form::setLeft(float twips) {
+    native().move(twipsToPixelsX(twips), native().frame().y);
+}
 
-void Form::setTop(float twips) { native().move(native().frame().x, twipsToPixelsY(twips)); }
+void Form::setTop(float twips) {
+    native().move(native().frame().x, twipsToPixelsY(twips));
+}
 
 float Form::width() {
     return static_cast<float>(native().frame().width) * platform().twipsPerPixelX();
@@ -130,18 +150,26 @@ float Form::height() {
     return static_cast<float>(native().frame().height) * platform().twipsPerPixelY();
 }
 
-bool Form::visible() { return native().visible(); }
+bool Form::visible() {
+    return native().visible();
+}
 
-HWND Form::hWnd() { return native().handle(); }
+HWND Form::hWnd() {
+    return native().handle();
+}
 
 HICON Form::icon() {
     load();
     return platform().icon(m_spec.icon);
 }
 
-void Form::bringToFront() { native().bringToFront(); }
+void Form::bringToFront() {
+    native().bringToFront();
+}
 
-void Form::popupMenu(Menu& menu) { menu.popup(); }
+void Form::popupMenu(Menu& menu) {
+    menu.popup();
+}
 
 void Form::raise(const std::function<void()>& event) {
     try {

@@ -66,7 +66,7 @@ public:
     float top();
     void setLeft(float twips);
     void setTop(float twips);
-    float width();  // outer size in twips
+    float width(); // outer size in twips
     float height();
     bool visible();
     HWND hWnd();

@@ -9,9 +9,13 @@ Inet::Inet(Form& owner) : Control(owner) {}
 
 Inet::~Inet() = default;
 
-void Inet::create(NativeWindow& window) { m_native = platform().createTransfer(window); }
+void Inet::create(NativeWindow& window) {
+    m_native = platform().createTransfer(window);
+}
 
-void Inet::destroy() { m_native.reset(); }
+void Inet::destroy() {
+    m_native.reset();
+}
 
 NativeTransfer& Inet::native() {
     ownerWindow();
@@ -26,8 +30,12 @@ void Inet::Execute(const std::string& url) {
     transfer.execute(url);
 }
 
-bool Inet::StillExecuting() { return native().stillExecuting(); }
+bool Inet::StillExecuting() {
+    return native().stillExecuting();
+}
 
-std::string Inet::GetChunk(std::size_t size) { return native().getChunk(size); }
+std::string Inet::GetChunk(std::size_t size) {
+    return native().getChunk(size);
+}
 
 } // namespace tk

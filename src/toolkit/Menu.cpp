@@ -23,7 +23,9 @@ UINT Menu::addItem(MenuItem& item) {
     return kFirstCommandId + id() * kCommandsPerMenu + static_cast<UINT>(m_items.size());
 }
 
-void Menu::removeItem(MenuItem& item) { std::erase(m_items, &item); }
+void Menu::removeItem(MenuItem& item) {
+    std::erase(m_items, &item);
+}
 
 void Menu::itemEnabledChanged(MenuItem& item) {
     if (m_native) {
@@ -40,7 +42,9 @@ void Menu::create(NativeWindow& window) {
     m_native = platform().createMenu(window, specs);
 }
 
-void Menu::destroy() { m_native.reset(); }
+void Menu::destroy() {
+    m_native.reset();
+}
 
 void Menu::popup() {
     ownerWindow();
@@ -73,7 +77,9 @@ MenuItem::MenuItem(Menu& menu, std::string caption, std::function<void()> onClic
     : m_menu(menu), m_caption(std::move(caption)), m_onClick(std::move(onClick)),
       m_commandId(menu.addItem(*this)) {}
 
-MenuItem::~MenuItem() { m_menu.removeItem(*this); }
+MenuItem::~MenuItem() {
+    m_menu.removeItem(*this);
+}
 
 void MenuItem::setEnabled(bool enabled) {
     m_enabled = enabled;

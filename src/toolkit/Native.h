@@ -77,8 +77,8 @@ public:
 };
 
 struct MenuItemSpec {
-    UINT id = 0;          // arrives as the low word of WM_COMMAND's wParam
-    std::string caption;  // "&" marks the access key; "-" is a separator line
+    UINT id = 0;         // arrives as the low word of WM_COMMAND's wParam
+    std::string caption; // "&" marks the access key; "-" is a separator line
     bool enabled = true;
 };
 

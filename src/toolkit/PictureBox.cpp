@@ -10,19 +10,24 @@ PictureBox::PictureBox(Form& owner, int left, int top, int width, int height)
 PictureBox::~PictureBox() = default;
 
 void PictureBox::create(NativeWindow& window) {
-    m_native =
-        platform().createPictureBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
+    m_native = platform().createPictureBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
 }
 
-void PictureBox::destroy() { m_native.reset(); }
+void PictureBox::destroy() {
+    m_native.reset();
+}
 
 NativePictureBox& PictureBox::native() {
     ownerWindow();
     return *m_native;
 }
 
-void PictureBox::loadPicture(const std::string& path) { native().loadPicture(path); }
+void PictureBox::loadPicture(const std::string& path) {
+    native().loadPicture(path);
+}
 
-bool PictureBox::hasPicture() { return native().hasPicture(); }
+bool PictureBox::hasPicture() {
+    return native().hasPicture();
+}
 
 } // namespace tk

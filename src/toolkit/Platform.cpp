@@ -8,7 +8,9 @@ namespace {
 Platform* g_platform = nullptr;
 } // namespace
 
-void installPlatform(Platform* platform) { g_platform = platform; }
+void installPlatform(Platform* platform) {
+    g_platform = platform;
+}
 
 Platform& platform() {
     if (!g_platform) {

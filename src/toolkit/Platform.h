@@ -61,6 +61,8 @@ public:
 
 void installPlatform(Platform* platform);
 Platform& platform();
-inline System& system() { return platform().system(); }
+inline System& system() {
+    return platform().system();
+}
 
 } // namespace tk

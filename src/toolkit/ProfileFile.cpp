@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 struct Line {
-    std::string text;  // without its line ending
+    std::string text;   // without its line ending
     std::string ending; // "\r\n", "\n" or "" for a last line without one
 };
 

@@ -79,7 +79,9 @@ std::string fromCodePoint(char32_t cp) {
 }
 
 namespace {
-std::size_t units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+std::size_t units(char32_t cp) {
+    return cp >= 0x10000 ? 2 : 1;
+}
 } // namespace
 
 std::size_t length(std::string_view utf8) {
@@ -127,8 +129,8 @@ std::string fromSingle(float value) {
         return std::to_string(static_cast<long long>(value));
     }
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::general, 7);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
     return ec == std::errc{} ? std::string(buffer, end) : std::string("0");
 }
 

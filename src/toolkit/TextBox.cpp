@@ -13,15 +13,21 @@ void TextBox::create(NativeWindow& window) {
     m_native = platform().createTextBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
 }
 
-void TextBox::destroy() { m_native.reset(); }
+void TextBox::destroy() {
+    m_native.reset();
+}
 
 NativeTextBox& TextBox::native() {
     ownerWindow();
     return *m_native;
 }
 
-std::string TextBox::Text() { return native().text(); }
+std::string TextBox::Text() {
+    return native().text();
+}
 
-void TextBox::setText(const std::string& text) { native().setText(text); }
+void TextBox::setText(const std::string& text) {
+    native().setText(text);
+}
 
 } // namespace tk

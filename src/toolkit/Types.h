@@ -59,6 +59,8 @@ inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
 
-constexpr UINT loWord(LPARAM value) { return static_cast<UINT>(value) & 0xFFFFu; }
+constexpr UINT loWord(LPARAM value) {
+    return static_cast<UINT>(value) & 0xFFFFu;
+}
 
 } // namespace tk

@@ -13,15 +13,21 @@ void WebBrowser::create(NativeWindow& window) {
     m_native = platform().createBrowser(window, twipsToPixels(m_left, m_top, m_width, m_height));
 }
 
-void WebBrowser::destroy() { m_native.reset(); }
+void WebBrowser::destroy() {
+    m_native.reset();
+}
 
 NativeBrowser& WebBrowser::native() {
     ownerWindow();
     return *m_native;
 }
 
-void WebBrowser::Navigate(const std::string& url) { native().navigate(url); }
+void WebBrowser::Navigate(const std::string& url) {
+    native().navigate(url);
+}
 
-std::string WebBrowser::LocationName() { return native().locationName(); }
+std::string WebBrowser::LocationName() {
+    return native().locationName();
+}
 
 } // namespace tk

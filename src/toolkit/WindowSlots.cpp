@@ -29,9 +29,13 @@ HWND WindowSlots::add(WindowSink& sink) {
     return hWnd;
 }
 
-void WindowSlots::remove(HWND hWnd) { slots().erase(hWnd); }
+void WindowSlots::remove(HWND hWnd) {
+    slots().erase(hWnd);
+}
 
-bool WindowSlots::exists(HWND hWnd) { return slots().contains(hWnd); }
+bool WindowSlots::exists(HWND hWnd) {
+    return slots().contains(hWnd);
+}
 
 LRESULT WindowSlots::send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const LONG_PTR proc = procedure(hWnd);

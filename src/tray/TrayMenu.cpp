@@ -9,8 +9,8 @@
 namespace tray {
 
 namespace {
-constexpr float kRightButtonDown = 516.0f;  // WM_RBUTTONDOWN
-constexpr float kLeftDoubleClick = 515.0f;  // WM_LBUTTONDBLCLK
+constexpr float kRightButtonDown = 516.0f; // WM_RBUTTONDOWN
+constexpr float kLeftDoubleClick = 515.0f; // WM_LBUTTONDBLCLK
 } // namespace
 
 TrayMenu::TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideItem,
@@ -38,12 +38,20 @@ void TrayMenu::enablingStep() {
     m_showItem.setEnabled(!shown);
 }
 
-void TrayMenu::hideCommand() { m_loginWindow.hide(); }
+void TrayMenu::hideCommand() {
+    m_loginWindow.hide();
+}
 
-void TrayMenu::showCommand() { console::OpenConsole(m_console); }
+void TrayMenu::showCommand() {
+    console::OpenConsole(m_console);
+}
 
-void TrayMenu::openCommand() { console::OpenConsole(m_console); }
+void TrayMenu::openCommand() {
+    console::OpenConsole(m_console);
+}
 
-void TrayMenu::exitCommand() { m_exitClient(); }
+void TrayMenu::exitCommand() {
+    m_exitClient();
+}
 
 } // namespace tray

@@ -21,8 +21,8 @@ namespace tray {
 
 class TrayMenu {
 public:
-    TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideItem,
-             tk::MenuItem& showItem, console::Form2& console, std::function<void()> exitClient);
+    TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideItem, tk::MenuItem& showItem,
+             console::Form2& console, std::function<void()> exitClient);
 
     // The login window's mouse move, X in twips.
     void mouseStep(float x);

@@ -34,7 +34,9 @@ void TrayPresence::ModifyTrayIcon(tk::HICON icon) {
     notify(tk::NIM_MODIFY, record);
 }
 
-void TrayPresence::DeleteTrayIcon() { notify(tk::NIM_DELETE, m_traydata); }
+void TrayPresence::DeleteTrayIcon() {
+    notify(tk::NIM_DELETE, m_traydata);
+}
 
 void TrayPresence::taskbarCreated() {
     if (!m_added) {

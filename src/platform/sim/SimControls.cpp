@@ -21,8 +21,8 @@ void SimBrowser::navigate(const std::string& url) {
     m_platform.record("navigate", std::to_string(m_owner) + " " + url);
     m_navigations.push_back(url);
     m_platform.clock().cancel(m_pending);
-    m_pending = m_platform.clock().schedule(
-        m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
+    m_pending =
+        m_platform.clock().schedule(m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
             m_pending = 0;
             const auto it = m_platform.pageTitles.find(url);
             showPage(url, it == m_platform.pageTitles.end() ? std::string() : it->second);
@@ -63,12 +63,12 @@ void SimTransfer::execute(const std::string& url) {
     m_platform.clock().cancel(m_pending);
     m_pending = 0;
     if (!m_answer.neverFinishes) {
-        m_pending = m_platform.clock().schedule(m_platform.clock().now() + m_answer.delayMs,
-                                                [this] {
-                                                    m_pending = 0;
-                                                    m_running = false;
-                                                    m_body = std::move(m_answer.body);
-                                                });
+        m_pending =
+            m_platform.clock().schedule(m_platform.clock().now() + m_answer.delayMs, [this] {
+                m_pending = 0;
+                m_running = false;
+                m_body = std::move(m_answer.body);
+            });
     }
 }
 

@@ -134,7 +134,9 @@ std::string SimPlatform::appFile(const std::string& name) const {
     return m_options.appPath + "/" + name;
 }
 
-tk::System& SimPlatform::system() { return *m_system; }
+tk::System& SimPlatform::system() {
+    return *m_system;
+}
 
 tk::HICON SimPlatform::icon(tk::IconId id) {
     const auto it = m_icons.find(id);
@@ -153,8 +155,8 @@ std::unique_ptr<tk::NativeWindow> SimPlatform::createWindow(const tk::WindowSpec
     return std::make_unique<SimWindow>(*this, spec, sink);
 }
 
-std::unique_ptr<tk::NativeMenu> SimPlatform::createMenu(tk::NativeWindow& owner,
-                                                        const std::vector<tk::MenuItemSpec>& items) {
+std::unique_ptr<tk::NativeMenu>
+SimPlatform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
     return std::make_unique<SimMenu>(*this, owner, items);
 }
 

@@ -39,8 +39,8 @@ struct ProgramEnded {};
 
 struct Event {
     Millis at = 0;
-    std::string what;   // "SetWindowPos", "show", "navigate", ...
-    std::string detail; // the arguments as text
+    std::string what;                // "SetWindowPos", "show", "navigate", ...
+    std::string detail;              // the arguments as text
     std::vector<std::uint8_t> bytes; // a record as handed over
 };
 
@@ -61,7 +61,7 @@ struct TrayIcon {
 };
 
 struct Options {
-    std::string appPath;  // "" makes a fresh temporary folder, removed with the platform
+    std::string appPath; // "" makes a fresh temporary folder, removed with the platform
     bool prevInstance = false;
     std::string commandLine;
     float twipsPerPixelX = 15;

@@ -21,18 +21,26 @@ std::vector<std::uint8_t> bytesOf(const Record& record) {
     return bytes;
 }
 
-std::string text(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
+std::string text(const char* s) {
+    return s ? std::string("\"") + s + "\"" : "null";
+}
 
 constexpr tk::HANDLE kProcess = static_cast<tk::HANDLE>(-1);
 constexpr tk::HANDLE kToken = 0x7A0;
 
 } // namespace
 
-std::string SimSystem::toAnsi(std::string_view utf8) { return m_platform.codePage().fromUtf8(utf8); }
+std::string SimSystem::toAnsi(std::string_view utf8) {
+    return m_platform.codePage().fromUtf8(utf8);
+}
 
-std::string SimSystem::fromAnsi(std::string_view ansi) { return m_platform.codePage().toUtf8(ansi); }
+std::string SimSystem::fromAnsi(std::string_view ansi) {
+    return m_platform.codePage().toUtf8(ansi);
+}
 
-void SimSystem::InitCommonControls() { m_platform.record("InitCommonControls"); }
+void SimSystem::InitCommonControls() {
+    m_platform.record("InitCommonControls");
+}
 
 tk::BOOL SimSystem::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int cx, int cy,
                                  tk::UINT flags) {

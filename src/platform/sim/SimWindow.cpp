@@ -44,8 +44,8 @@ void SimWindow::hide() {
 void SimWindow::move(int x, int y) {
     m_frame.x = x;
     m_frame.y = y;
-    m_platform.record("move", std::to_string(m_hWnd) + " " + std::to_string(x) + "," +
-                                  std::to_string(y));
+    m_platform.record("move",
+                      std::to_string(m_hWnd) + " " + std::to_string(x) + "," + std::to_string(y));
 }
 
 void SimWindow::setWindowState(int state) {
@@ -65,8 +65,8 @@ void SimWindow::bringToFront() {
 
 void SimWindow::setTimer(tk::UINT id, tk::UINT intervalMs) {
     killTimer(id);
-    const SimClock::Id next =
-        m_platform.clock().schedule(m_platform.clock().now() + intervalMs, [this, id] { tick(id); });
+    const SimClock::Id next = m_platform.clock().schedule(m_platform.clock().now() + intervalMs,
+                                                          [this, id] { tick(id); });
     m_timers[id] = {intervalMs, next};
 }
 
@@ -100,7 +100,9 @@ std::map<tk::UINT, tk::UINT> SimWindow::activeTimers() const {
     return active;
 }
 
-tk::LRESULT SimWindow::defaultProc(tk::UINT, tk::WPARAM, tk::LPARAM) { return 0; }
+tk::LRESULT SimWindow::defaultProc(tk::UINT, tk::WPARAM, tk::LPARAM) {
+    return 0;
+}
 
 SimMenu::SimMenu(SimPlatform& platform, tk::NativeWindow& owner,
                  std::vector<tk::MenuItemSpec> items)

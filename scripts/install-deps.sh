@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a part of the build needs, and nothing when they are there.
+# Usage: scripts/install-deps.sh sim|linux|e2e|win32 ...
+set -euo pipefail
+
+packages=()
+for part in "$@"; do
+    case "$part" in
+    sim) packages+=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                    clang-format python3) ;;
+    linux) packages+=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
+                      libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
+                      gstreamer1.0-plugins-good libsystemd-dev libcpp-httplib-dev libsqlite3-dev
+                      libsodium-dev libgtest-dev libgmock-dev) ;;
+    e2e) packages+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
+                    dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
+                    gstreamer1.0-pulseaudio python3 python3-gi curl) ;;
+    win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
+    *) echo "install-deps: unknown part '$part'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the seam's contract suite needs from a platform besides the seam itself. Each platform
+// supplies one harness (SimHarness.cpp, GtkHarness.cpp, Win32Harness.cpp) and links it with the
+// same suite.
+//
+// Contract: the suite calls makeHarness() once per test, on the user-interface thread; the
+// harness installs its platform before it returns and uninstalls it when destroyed.
+
+#include "toolkit/Platform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace contract {
+
+class ContractHarness {
+public:
+    virtual ~ContractHarness() = default;
+
+    virtual tk::Platform& platform() = 0;
+
+    // Runs the platform's message loop for about `ms` milliseconds (virtual time on the
+    // simulated platform, real time elsewhere).
+    virtual void pump(int ms) = 0;
+    // Runs the message loop until `done` holds or `timeoutMs` has passed; returns done().
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+        for (int waited = 0; waited < timeoutMs && !done(); waited += 10) {
+            pump(10);
+        }
+        return done();
+    }
+
+    // The contract HTTP server (tests/contract/contract_server.py, or its simulation):
+    //   GET {base}empty            200, empty body
+    //   GET {base}body?n=N         200, N bytes "0123456789" repeated
+    //   GET {base}slow?ms=M&n=N    the same N bytes after M milliseconds
+    //   GET {base}status?code=C&n=N  status C with N bytes
+    //   GET {base}page?title=T     an HTML page whose title is T
+    virtual std::string httpBase() = 0;
+    // An address on loopback where nothing listens.
+    virtual std::string refusedUrl() = 0;
+
+    // Posts a message to a window from outside the program, as the shell does with a tray
+    // callback; it arrives through the message loop.
+    virtual void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) = 0;
+
+    // A fresh folder for files, in the client's path form, removed with the harness.
+    virtual std::string folder() = 0;
+
+    // False where the browser cannot render pages (Wine has no HTML engine on Debian), so page
+    // titles stay empty.
+    virtual bool rendersPages() { return true; }
+};
+
+std::unique_ptr<ContractHarness> makeHarness();
+
+// The address of the contract server's page with that title, percent-encoded as a browser
+// sends it.
+inline std::string pageUrl(const std::string& base, const std::string& title) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = base + "page?title=";
+    for (unsigned char c : title) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0x0F];
+        }
+    }
+    return url;
+}
+
+} // namespace contract

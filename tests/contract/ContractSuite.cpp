@@ -1,0 +1,278 @@
+// What every implementation of the toolkit seam must do. The same tests run against the
+// simulated platform, GTK (under Xvfb) and Win32 (under Wine); timings are generous bounds, never
+// exact periods, since real message loops only promise an interval as the least time between
+// two events.
+
+#include "ContractHarness.h"
+#include "toolkit/Error.h"
+#include "toolkit/Form.h"
+#include "toolkit/Inet.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Platform.h"
+#include "toolkit/Timer.h"
+#include "toolkit/WebBrowser.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace contract {
+namespace {
+
+// A form that records its events.
+class ProbeForm : public tk::Form {
+public:
+    ProbeForm() : tk::Form({"Contract probe", 3000, 2000, tk::IconId::Normal}) {}
+
+    tk::Timer fast{*this, 100, false, [this] { events.push_back("fast"); }};
+    tk::Timer slow{*this, 250, false, [this] { events.push_back("slow"); }};
+    tk::Timer starter{*this, 50, false, [this] {
+                          starter.setEnabled(false);
+                          fast.setEnabled(true);
+                      }};
+    tk::Inet inet{*this};
+    tk::WebBrowser browser{*this, 0, 0, 3000, 2000};
+    tk::Menu menu{*this, "&Menu", [this] { events.push_back("menu"); }};
+    tk::MenuItem item{menu, "&Item", [this] { events.push_back("item"); }};
+
+    std::vector<std::string> events;
+    int loads = 0;
+    int resizes = 0;
+    std::int16_t cancelClose = 0;
+    std::vector<std::int16_t> queryModes;
+    int unloads = 0;
+    float mouseX = -1;
+
+    long count(const std::string& what) const {
+        return std::count(events.begin(), events.end(), what);
+    }
+
+private:
+    void onLoad() override { ++loads; }
+    void onResize() override { ++resizes; }
+    void onQueryUnload(std::int16_t& cancel, std::int16_t mode) override {
+        queryModes.push_back(mode);
+        cancel = cancelClose;
+    }
+    void onUnload(std::int16_t&) override { ++unloads; }
+    void onMouseMove(std::int16_t, std::int16_t, float x, float) override { mouseX = x; }
+};
+
+// A subclass procedure that counts what it sees and passes everything on.
+tk::LONG_PTR g_previous = 0;
+std::vector<tk::UINT> g_seen;
+
+tk::LRESULT countingProc(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+    g_seen.push_back(msg);
+    return tk::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
+}
+
+class Contract : public ::testing::Test {
+protected:
+    std::unique_ptr<ContractHarness> harness = makeHarness();
+};
+
+TEST_F(Contract, AFormUsedBeforeItIsLoadedIsLoadedHiddenWithItsLoad) {
+    ProbeForm form;
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_EQ(form.caption(), "Contract probe");
+    EXPECT_TRUE(form.isLoaded());
+    EXPECT_EQ(form.loads, 1);
+    EXPECT_FALSE(form.visible());
+    form.show();
+    EXPECT_TRUE(form.visible());
+    form.hide();
+    EXPECT_FALSE(form.visible());
+    EXPECT_EQ(form.loads, 1);
+}
+
+TEST_F(Contract, TimersFireAtTheirIntervalsAndStopWhenSwitchedOff) {
+    ProbeForm form;
+    form.load();
+    form.fast.setEnabled(true);
+    form.slow.setEnabled(true);
+    harness->pump(1100);
+    const long fast = form.count("fast");
+    const long slow = form.count("slow");
+    EXPECT_GE(fast, 5);
+    EXPECT_LE(fast, 11);
+    EXPECT_GE(slow, 2);
+    EXPECT_LE(slow, 4);
+    ASSERT_FALSE(form.events.empty());
+    EXPECT_EQ(form.events.front(), "fast");
+
+    form.fast.setEnabled(false);
+    form.slow.setEnabled(false);
+    form.events.clear();
+    harness->pump(600);
+    EXPECT_TRUE(form.events.empty());
+}
+
+TEST_F(Contract, ATimerSwitchedOnByAHandlerFires) {
+    ProbeForm form;
+    form.load();
+    form.starter.setEnabled(true);
+    EXPECT_TRUE(harness->pumpUntil([&] { return form.count("fast") >= 2; }, 3000));
+    EXPECT_FALSE(form.starter.enabled());
+}
+
+TEST_F(Contract, MessagesPassThroughTheWindowProcedureSlot) {
+    ProbeForm form;
+    const tk::HWND hWnd = form.hWnd();
+    tk::System& sys = tk::system();
+    g_seen.clear();
+    g_previous = sys.GetWindowLongA(hWnd, tk::GWL_WNDPROC);
+    ASSERT_NE(g_previous, 0);
+    const tk::LONG_PTR replaced =
+        sys.SetWindowLongA(hWnd, tk::GWL_WNDPROC, reinterpret_cast<tk::LONG_PTR>(&countingProc));
+    EXPECT_EQ(replaced, g_previous);
+    EXPECT_EQ(sys.GetWindowLongA(hWnd, tk::GWL_WNDPROC),
+              reinterpret_cast<tk::LONG_PTR>(&countingProc));
+
+    // A tray callback: the mouse message in place of the x coordinate.
+    harness->post(hWnd, tk::WM_MOUSEMOVE, 1, tk::WM_RBUTTONDOWN);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.mouseX >= 0; }, 3000));
+    EXPECT_FLOAT_EQ(form.mouseX, 516.0f * tk::platform().twipsPerPixelX());
+    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), tk::WM_MOUSEMOVE), g_seen.end());
+
+    // Timer ticks pass through the slot too, so a subclass sees everything.
+    form.fast.setEnabled(true);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.count("fast") >= 1; }, 3000));
+    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), tk::WM_TIMER), g_seen.end());
+    form.fast.setEnabled(false);
+    sys.SetWindowLongA(hWnd, tk::GWL_WNDPROC, g_previous);
+}
+
+TEST_F(Contract, ACloseRequestRunsQueryUnloadThenUnloadUnlessCancelled) {
+    ProbeForm form;
+    form.show();
+    form.cancelClose = -1;
+    harness->post(form.hWnd(), tk::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.queryModes.empty(); }, 3000));
+    EXPECT_EQ(form.queryModes.front(), tk::vbFormControlMenu);
+    EXPECT_EQ(form.unloads, 0);
+    EXPECT_TRUE(form.isLoaded());
+
+    form.cancelClose = 0;
+    harness->post(form.hWnd(), tk::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.isLoaded(); }, 3000));
+    EXPECT_EQ(form.unloads, 1);
+
+    // The client's own unload names its reason, and a later use loads the form anew.
+    form.show();
+    EXPECT_EQ(form.loads, 2);
+    form.unload();
+    EXPECT_EQ(form.queryModes.back(), tk::vbFormCode);
+    EXPECT_FALSE(form.isLoaded());
+}
+
+TEST_F(Contract, MinimisingRaisesResizeAndRestoringKeepsAHiddenWindowHidden) {
+    ProbeForm form;
+    form.show();
+    form.setWindowState(1);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.windowState() == 1; }, 3000));
+    EXPECT_GE(form.resizes, 1);
+    form.setWindowState(0);
+    form.hide();
+    harness->pumpUntil([&] { return form.windowState() == 0; }, 3000);
+    EXPECT_EQ(form.windowState(), 0);
+    EXPECT_FALSE(form.visible());
+}
+
+TEST_F(Contract, MenuCommandsAndThePopupOpeningReachTheirHandlers) {
+    ProbeForm form;
+    form.load();
+    // Commands arrive as WM_COMMAND with the item's id; the platform numbers nothing itself.
+    harness->post(form.hWnd(), tk::WM_COMMAND, form.item.commandId(), 0);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.count("item") == 1; }, 3000));
+    form.item.setEnabled(false);
+    harness->post(form.hWnd(), tk::WM_COMMAND, form.item.commandId(), 0);
+    harness->pump(200);
+    EXPECT_EQ(form.count("item"), 1);
+}
+
+TEST_F(Contract, TheTransferControlRunsOneGetAtATime) {
+    ProbeForm form;
+    form.load();
+    form.inet.Execute(harness->httpBase() + "slow?ms=700&n=10");
+    EXPECT_TRUE(form.inet.StillExecuting());
+    EXPECT_THROW(form.inet.Execute(harness->httpBase() + "empty"), tk::Error);
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 15000));
+    EXPECT_EQ(form.inet.GetChunk(5000), "0123456789");
+    EXPECT_EQ(form.inet.GetChunk(5000), "");
+}
+
+TEST_F(Contract, GetChunkGivesAtMostTheSizeAskedAndTheRestNext) {
+    ProbeForm form;
+    form.load();
+    form.inet.Execute(harness->httpBase() + "body?n=6000");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 15000));
+    const std::string first = form.inet.GetChunk(5000);
+    EXPECT_EQ(first.size(), 5000u);
+    EXPECT_EQ(first.substr(0, 12), "012345678901");
+    EXPECT_EQ(form.inet.GetChunk(5000).size(), 1000u);
+}
+
+TEST_F(Contract, EmptyBodiesErrorStatusesAndRefusedConnectionsEndQuietly) {
+    ProbeForm form;
+    form.load();
+    struct Case {
+        std::string url;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {harness->httpBase() + "empty", 0},
+        {harness->httpBase() + "status?code=500&n=7", 7},
+        {harness->refusedUrl(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        form.inet.Execute(c.url);
+        ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 30000));
+        std::string body;
+        EXPECT_NO_THROW(body = form.inet.GetChunk(5000));
+        EXPECT_EQ(body.size(), c.bytes);
+    }
+}
+
+TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {
+    if (!harness->rendersPages()) {
+        GTEST_SKIP() << "this platform's browser renders no pages";
+    }
+    ProbeForm form;
+    form.show();
+    EXPECT_EQ(form.browser.LocationName(), "");
+    form.browser.Navigate(pageUrl(harness->httpBase(), "客服-管理端"));
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, 20000));
+    EXPECT_EQ(form.browser.LocationName(), "客服-管理端");
+}
+
+TEST_F(Contract, AnsiConversionGoesBothWays) {
+    tk::System& sys = tk::system();
+    EXPECT_EQ(sys.toAnsi("Orvanekf.ini"), "Orvanekf.ini");
+    EXPECT_EQ(sys.fromAnsi("Position"), "Position");
+    const std::string caption = "Orvane在线客服客户端";
+    const std::string back = sys.fromAnsi(sys.toAnsi(caption));
+    // A code page without these characters turns each into "?", as the system does.
+    if (back != caption) {
+        EXPECT_EQ(back, "Orvane???????");
+    }
+}
+
+TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
+    tk::System& sys = tk::system();
+    const std::string path = harness->folder() + "\\contract.ini";
+    char buffer[255] = {};
+    EXPECT_EQ(sys.GetPrivateProfileStringA("Position", "Left", "0", buffer, 255, path.c_str()), 1u);
+    EXPECT_STREQ(buffer, "0");
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "1500", path.c_str()), 0);
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Top", "-300", path.c_str()), 0);
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "45", path.c_str()), 0);
+    sys.GetPrivateProfileStringA("position", "LEFT", "0", buffer, 255, path.c_str());
+    EXPECT_STREQ(buffer, "45");
+    sys.GetPrivateProfileStringA("Position", "Top", "0", buffer, 255, path.c_str());
+    EXPECT_STREQ(buffer, "-300");
+}
+
+} // namespace
+} // namespace contract

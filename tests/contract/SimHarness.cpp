@@ -1,0 +1,91 @@
+// The contract suite's harness for the simulated platform: virtual time, and an HTTP responder
+// that answers the contract server's endpoints.
+
+#include "ContractHarness.h"
+#include "platform/sim/SimPlatform.h"
+
+#include <map>
+#include <string>
+
+namespace contract {
+
+namespace {
+
+const std::string kBase = "http://contract.test/";
+
+std::map<std::string, std::string> queryOf(const std::string& url) {
+    std::map<std::string, std::string> query;
+    const auto q = url.find('?');
+    if (q == std::string::npos) {
+        return query;
+    }
+    std::string rest = url.substr(q + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        query[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
+    }
+    return query;
+}
+
+std::string payload(std::size_t n) {
+    std::string body;
+    while (body.size() < n) {
+        body += "0123456789";
+    }
+    return body.substr(0, n);
+}
+
+class SimHarness final : public ContractHarness {
+public:
+    SimHarness() {
+        m_sim.responder = [](const std::string& url) {
+            sim::HttpAnswer answer;
+            answer.delayMs = 20;
+            if (!url.starts_with(kBase)) {
+                return answer; // refused: an empty body, no error
+            }
+            const std::string name = url.substr(kBase.size(), url.find('?') - kBase.size());
+            auto query = queryOf(url);
+            const std::size_t n = query.contains("n") ? std::stoul(query["n"]) : 0;
+            if (name == "body" || name == "status") {
+                answer.body = payload(n);
+            } else if (name == "slow") {
+                answer.body = payload(n);
+                answer.delayMs = std::stol(query["ms"]);
+            }
+            return answer;
+        };
+    }
+
+    tk::Platform& platform() override { return m_sim; }
+    void pump(int ms) override { m_sim.advance(ms); }
+    std::string httpBase() override { return kBase; }
+    std::string refusedUrl() override { return "http://127.0.0.1:9/"; }
+    void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override {
+        m_sim.send(hWnd, msg, wParam, lParam);
+    }
+    std::string folder() override { return m_sim.appPath(); }
+
+    void pageTitle(const std::string& url, const std::string& title) {
+        m_sim.pageTitles[url] = title;
+    }
+
+private:
+    sim::SimPlatform m_sim;
+};
+
+} // namespace
+
+std::unique_ptr<ContractHarness> makeHarness() {
+    auto harness = std::make_unique<SimHarness>();
+    // The simulated browser shows the titles that the contract server's page endpoint would.
+    for (const char* title : {"Contract", "客服-管理端"}) {
+        harness->pageTitle(pageUrl(kBase, title), title);
+    }
+    return harness;
+}
+
+} // namespace contract
