@@ -1,0 +1,73 @@
+#pragma once
+
+// A client on the simulated platform, and the steps that most tests take with it.
+
+#include "platform/sim/SimControls.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimWindow.h"
+#include "shell/BaseAddress.h"
+#include "shell/Client.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace unit {
+
+inline const std::string kLoginPage = shell::pageAddress("kflogin.asp");
+inline const std::string kMainPage = shell::pageAddress("main.asp");
+inline const std::string kPollAddress = shell::pageAddress("l.asp?jsuserid=");
+inline const std::string kManagementTitle = "Orvane 客服-管理端";
+
+class ClientFixture {
+public:
+    explicit ClientFixture(sim::Options options = {})
+        : sim(std::move(options)), client(std::make_unique<shell::Client>()) {
+        sim.pageTitles[kLoginPage] = "客服登录";
+        sim.pageTitles[kMainPage] = "客服工作台";
+    }
+
+    // Runs the start-up sequence; false when it ended the program.
+    bool start() {
+        return sim.guard([&] { client->Main(); });
+    }
+
+    // The agent logs in: the page moves on to the management page by the web application's own
+    // doing, and the next tick of the login watch sees it.
+    void login(const std::string& title = kManagementTitle) {
+        loginBrowser().showPage(shell::pageAddress("kfadmin.asp"), title);
+        sim.advance(1000);
+    }
+
+    void startAndLogin() {
+        ASSERT_TRUE(start());
+        sim.advance(1000); // the login page has loaded and the watch has seen its title
+        login();
+        ASSERT_TRUE(client->tray.added());
+    }
+
+    tk::HWND loginHandle() { return client->frmMain.hWnd(); }
+    sim::SimWindow& loginWindow() { return *sim.window(loginHandle()); }
+    sim::SimBrowser& loginBrowser() { return *sim.browser(loginHandle()); }
+    sim::SimWindow* console() {
+        return client->Form2.isLoaded() ? sim.window(client->Form2.hWnd()) : nullptr;
+    }
+    sim::SimBrowser* consoleBrowser() {
+        return client->Form2.isLoaded() ? sim.browser(client->Form2.hWnd()) : nullptr;
+    }
+
+    void writeFile(const std::string& name, const std::string& content) {
+        std::ofstream(sim.appFile(name), std::ios::binary) << content;
+    }
+    std::string readFile(const std::string& name) {
+        std::ifstream in(sim.appFile(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool fileExists(const std::string& name) { return std::ifstream(sim.appFile(name)).good(); }
+
+    sim::SimPlatform sim;
+    std::unique_ptr<shell::Client> client;
+};
+
+} // namespace unit

@@ -1,0 +1,120 @@
+// The login window's window procedure, its exit command and its close handling.
+
+#include "ClientFixture.h"
+#include "loginwindow/Module1.h"
+
+namespace unit {
+namespace {
+
+// Stands in for the procedure the client replaced, to see what reaches it.
+struct Previous {
+    static inline std::vector<std::tuple<tk::HWND, tk::UINT, tk::WPARAM, tk::LPARAM>> seen;
+    static tk::LRESULT proc(tk::HWND h, tk::UINT m, tk::WPARAM w, tk::LPARAM l) {
+        seen.emplace_back(h, m, w, l);
+        return 0x5A5A;
+    }
+};
+
+TEST(WindowProc, TheSessionsEndEndsTheClientAtOnceWithNothingWritten) {
+    struct Case {
+        tk::UINT msg;
+        tk::WPARAM wParam;
+    };
+    for (const Case c : {Case{tk::WM_QUERYENDSESSION, 0}, Case{tk::WM_QUERYENDSESSION, 1},
+                         Case{tk::WM_ENDSESSION, 1}}) {
+        SCOPED_TRACE(c.msg);
+        ClientFixture f;
+        f.startAndLogin();
+        const std::size_t before = f.sim.log().size();
+        f.sim.send(f.loginHandle(), c.msg, c.wParam, 0);
+        EXPECT_TRUE(f.sim.ended());
+        // The end was the only thing that happened: no position saved, no icon removed.
+        ASSERT_EQ(f.sim.log().size(), before + 1);
+        EXPECT_EQ(f.sim.log().back().what, "end");
+        EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
+        EXPECT_EQ(f.sim.trayIcons().size(), 1u);
+    }
+}
+
+TEST(WindowProc, EveryOtherMessageReachesThePreviousProcedureUnchanged) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    const tk::LONG_PTR saved = loginwindow::Module1::oldwndproc;
+    loginwindow::Module1::oldwndproc = reinterpret_cast<tk::LONG_PTR>(&Previous::proc);
+    Previous::seen.clear();
+    const tk::HWND h = f.loginHandle();
+    const std::vector<std::tuple<tk::HWND, tk::UINT, tk::WPARAM, tk::LPARAM>> messages = {
+        {h, tk::WM_ENDSESSION, 0, 0},
+        {h, tk::WM_MOUSEMOVE, 1, tk::WM_LBUTTONDOWN},
+        {h, 0x8001, static_cast<tk::WPARAM>(-1), static_cast<tk::LPARAM>(-2)},
+        {h, tk::WM_TIMER, 77, 0x12345678},
+    };
+    for (const auto& [hWnd, msg, w, l] : messages) {
+        EXPECT_EQ(f.sim.send(hWnd, msg, w, l), 0x5A5A);
+    }
+    EXPECT_EQ(Previous::seen, messages);
+    EXPECT_FALSE(f.sim.ended());
+    loginwindow::Module1::oldwndproc = saved;
+}
+
+TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
+    ClientFixture f;
+    f.startAndLogin();
+    f.client->frmMain.setLeft(300);
+    f.client->frmMain.setTop(600);
+    const std::size_t from = f.sim.log().size();
+    EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
+    EXPECT_EQ(f.client->startup.hideonclose, tk::kFalse);
+
+    std::vector<std::string> order;
+    for (std::size_t i = from; i < f.sim.log().size(); ++i) {
+        order.push_back(f.sim.log()[i].what);
+    }
+    const std::vector<std::string> expected = {"Shell_NotifyIconA", "WritePrivateProfileStringA",
+                                               "WritePrivateProfileStringA", "SetWindowLongA",
+                                               "end"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(f.sim.log()[from].detail, "2"); // NIM_DELETE
+    EXPECT_TRUE(f.sim.trayIcons().empty());
+    EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=300\r\nTop=600\r\n");
+    EXPECT_EQ(tk::system().GetWindowLongA(f.loginHandle(), tk::GWL_WNDPROC),
+              loginwindow::Module1::oldwndproc);
+}
+
+TEST(ExitClient, EndsWhileTheLoginWindowIsMinimisedWithoutSaving) {
+    ClientFixture f;
+    f.startAndLogin();
+    f.sim.guard([&] { f.client->frmMain.setWindowState(1); });
+    EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
+    EXPECT_TRUE(f.sim.ended());
+    EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
+}
+
+TEST(CloseRequest, BeforeTheLoginEndsTheClientAndSavesThePosition) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    f.client->frmMain.setLeft(1500);
+    f.sim.clickCloseBox(f.loginHandle());
+    EXPECT_TRUE(f.sim.ended());
+    EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=1500\r\nTop=0\r\n");
+}
+
+TEST(CloseRequest, WithTheTrayIconOnlyHidesTheWindow) {
+    ClientFixture f;
+    f.startAndLogin();
+    f.client->frmMain.show();
+    f.sim.clickCloseBox(f.loginHandle());
+    EXPECT_FALSE(f.sim.ended());
+    EXPECT_TRUE(f.client->frmMain.isLoaded());
+    EXPECT_FALSE(f.loginWindow().visible());
+    EXPECT_EQ(f.loginWindow().windowState(), 0);
+    EXPECT_EQ(f.sim.trayIcons().size(), 1u);
+    EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
+    // The poll goes on.
+    const long polls = f.sim.transfer(f.loginHandle())->requestCount();
+    f.sim.advance(6000);
+    EXPECT_GT(f.sim.transfer(f.loginHandle())->requestCount(), polls);
+}
+
+} // namespace
+} // namespace unit

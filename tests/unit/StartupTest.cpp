@@ -1,0 +1,127 @@
+// The start-up sequence: one copy at a time, the power-action test only with arguments, the
+// login window loaded, subclassed, placed where it last stood and shown above the others.
+
+#include "ClientFixture.h"
+#include "loginwindow/Module1.h"
+#include "tray/TrayRecord.h"
+
+#include <cstring>
+
+namespace unit {
+namespace {
+
+TEST(Startup, RunsItsStepsInOrder) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    sim::SimPlatform& sim = f.sim;
+
+    const long init = sim.indexOf("InitCommonControls");
+    const long create = sim.indexOf("create window", "Orvane在线客服客户端");
+    const long subclass = sim.indexOf("SetWindowLongA");
+    const long navigate = sim.indexOf("navigate", kLoginPage);
+    const long readLeft = sim.indexOf("GetPrivateProfileStringA", "\"Left\"");
+    const long readTop = sim.indexOf("GetPrivateProfileStringA", "\"Top\"");
+    const long topmost = sim.indexOf("SetWindowPos");
+    const long show = sim.indexOf("show");
+    for (long at : {init, create, subclass, navigate, readLeft, readTop, topmost, show}) {
+        EXPECT_GE(at, 0);
+    }
+    EXPECT_LT(init, create);
+    EXPECT_LT(create, subclass);
+    EXPECT_LT(subclass, navigate);
+    EXPECT_LT(navigate, readLeft);
+    EXPECT_LT(readLeft, readTop);
+    EXPECT_LT(readTop, topmost);
+    EXPECT_LT(topmost, show);
+
+    const tk::HWND hWnd = f.loginHandle();
+    EXPECT_EQ(sim.events("SetWindowPos").front()->detail, std::to_string(hWnd) + " -1 0 0 0 0 3");
+    EXPECT_TRUE(f.loginWindow().topmost);
+    EXPECT_TRUE(f.loginWindow().visible());
+    EXPECT_EQ(f.client->startup.hideonclose, tk::kTrue);
+    EXPECT_EQ(f.client->startup.inifile, sim.appPath() + "\\Orvanekf.ini");
+    EXPECT_EQ(sim.events("GetPrivateProfileStringA").front()->detail,
+              "\"Position\" \"Left\" \"0\" 255 \"" + sim.appPath() + "\\Orvanekf.ini\"");
+    // The window procedure was replaced by the client's, and the old one kept.
+    EXPECT_EQ(tk::system().GetWindowLongA(hWnd, tk::GWL_WNDPROC),
+              reinterpret_cast<tk::LONG_PTR>(&loginwindow::Module1::WindowProc));
+    EXPECT_NE(loginwindow::Module1::oldwndproc, 0);
+}
+
+TEST(Startup, FillsTheTrayRecordFromTheLoadedLoginWindow) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    const tray::TrayRecord& t = f.client->startup.traydata;
+    EXPECT_EQ(t.cbSize, 88u);
+    EXPECT_EQ(t.hWnd, f.loginHandle());
+    EXPECT_EQ(t.uID, 1u);
+    EXPECT_EQ(t.uFlags, 7u);
+    EXPECT_EQ(t.uCallbackMessage, 512u);
+    EXPECT_EQ(t.hIcon, f.client->frmMain.icon());
+    std::string expected = "Orvane在线客服客户端";
+    expected += '\0';
+    expected.append(64 - 14, ' ');
+    EXPECT_EQ(t.szTip, expected);
+    // Nothing is handed to the shell before the login.
+    EXPECT_TRUE(f.sim.events("Shell_NotifyIconA").empty());
+}
+
+TEST(Startup, ASecondCopyEndsBeforeAnything) {
+    for (const std::string arguments : {"", "shutdown", "reboot force"}) {
+        SCOPED_TRACE(arguments);
+        sim::Options options;
+        options.prevInstance = true;
+        options.commandLine = arguments;
+        ClientFixture f(options);
+        EXPECT_FALSE(f.start());
+        EXPECT_TRUE(f.sim.ended());
+        ASSERT_EQ(f.sim.log().size(), 1u);
+        EXPECT_EQ(f.sim.log().front().what, "end");
+    }
+}
+
+TEST(Startup, OnlyTheLoginWatchRunsAfterTheLoad) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    loginwindow::frmMain& m = f.client->frmMain;
+    EXPECT_FALSE(m.Timer1.enabled());
+    EXPECT_FALSE(m.Timer2.enabled());
+    EXPECT_FALSE(m.Timer3.enabled());
+    EXPECT_TRUE(m.Timer4.enabled());
+    EXPECT_EQ(f.loginWindow().activeTimers().size(), 1u);
+    EXPECT_EQ(m.Timer1.interval(), 500u);
+    EXPECT_EQ(m.Timer2.interval(), 2000u);
+    EXPECT_EQ(m.Timer3.interval(), 1000u);
+    EXPECT_EQ(m.Timer4.interval(), 1000u);
+
+    EXPECT_FALSE(m.mnuPopup.visible());
+    EXPECT_EQ(m.mnuPopup.caption(), "&Popup");
+    for (tk::MenuItem* item : {&m.mnuPopupHide, &m.mnuPopupShow, &m.mnuPopupSep0,
+                               &m.mnuPopupTurnOFF, &m.mnuPopupSep1, &m.mnuPopupExit}) {
+        EXPECT_TRUE(item->enabled()) << item->caption();
+    }
+    EXPECT_EQ(m.Text1.Text(), "");
+    EXPECT_EQ(m.alert.noplay, 0);
+    EXPECT_EQ(m.alert.smlan, 0);
+    EXPECT_EQ(m.alert.blinkphase, 0);
+    // The console and the icon holder are not loaded until they are used.
+    EXPECT_FALSE(f.client->Form2.isLoaded());
+    EXPECT_FALSE(f.client->Form1.isLoaded());
+}
+
+TEST(Startup, WindowsHaveTheirDesignedClientAreas) {
+    sim::Options options;
+    options.twipsPerPixelX = options.twipsPerPixelY = 12;
+    ClientFixture f(options);
+    ASSERT_TRUE(f.start());
+    EXPECT_EQ(f.loginWindow().spec().clientWidth, 405);
+    EXPECT_EQ(f.loginWindow().spec().clientHeight, 280);
+    sim::SimWindow& console = *f.sim.window(f.client->Form2.hWnd());
+    EXPECT_EQ(console.spec().caption, "Orvane在线客服");
+    EXPECT_EQ(console.spec().clientWidth, 1130);
+    EXPECT_EQ(console.spec().clientHeight, 700);
+    EXPECT_EQ(console.spec().icon, tk::IconId::Normal);
+}
+
+} // namespace
+} // namespace unit
