@@ -2,11 +2,13 @@
 
 // A client on the simulated platform, and the steps that most tests take with it.
 
+#include "platform/sim/AnsiCodePage.h"
 #include "platform/sim/SimControls.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimWindow.h"
 #include "shell/BaseAddress.h"
 #include "shell/Client.h"
+#include "toolkit/Text.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

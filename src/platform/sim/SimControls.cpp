@@ -18,6 +18,10 @@ SimBrowser::~SimBrowser() {
 
 void SimBrowser::navigate(const std::string& url) {
     m_platform.checkRunning("navigate");
+    if (failNextNavigation) {
+        failNextNavigation = false;
+        throw tk::Error("the navigation could not start");
+    }
     m_platform.record("navigate", std::to_string(m_owner) + " " + url);
     m_navigations.push_back(url);
     m_platform.clock().cancel(m_pending);

@@ -21,6 +21,8 @@ public:
     void showPage(const std::string& url, const std::string& title);
     const std::vector<std::string>& navigations() const { return m_navigations; }
     const std::string& url() const { return m_url; }
+    // The next navigation raises an error instead of starting.
+    bool failNextNavigation = false;
 
 private:
     SimPlatform& m_platform;

@@ -1,0 +1,172 @@
+// The tray icon's record and operations, and the re-creation of the taskbar.
+
+#include "ClientFixture.h"
+#include "tray/TrayRecord.h"
+
+#include <cstring>
+
+namespace unit {
+namespace {
+
+tk::NOTIFYICONDATAA_V1 recordOf(const sim::Event& e) {
+    tk::NOTIFYICONDATAA_V1 r{};
+    EXPECT_EQ(e.bytes.size(), sizeof r);
+    std::memcpy(&r, e.bytes.data(), sizeof r);
+    return r;
+}
+
+std::string tipBytes(const tk::NOTIFYICONDATAA_V1& r) {
+    return std::string(r.szTip, 64);
+}
+
+TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
+    ClientFixture f;
+    f.startAndLogin();
+    const auto calls = f.sim.events("Shell_NotifyIconA");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->detail, "0");
+    const tk::NOTIFYICONDATAA_V1 add = recordOf(*calls[0]);
+    EXPECT_EQ(add.cbSize, 88u);
+    EXPECT_EQ(add.hWnd, f.loginHandle());
+    EXPECT_EQ(add.uID, 1u);
+    EXPECT_EQ(add.uFlags, 7u);
+    EXPECT_EQ(add.uCallbackMessage, 512u);
+    EXPECT_EQ(add.hIcon, f.client->frmMain.icon());
+    // The tip right after the login is the start-up caption, in code page 936, then its NUL and
+    // spaces to the end of the field.
+    std::string tip = f.sim.codePage().fromUtf8("Orvane在线客服客户端");
+    ASSERT_EQ(tip.size(), 20u);
+    tip += '\0';
+    tip.append(64 - tip.size(), ' ');
+    EXPECT_EQ(tipBytes(add), tip);
+    EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, "Orvane在线客服客户端");
+
+    // The first modification carries the caption of its moment, the page title seen at the
+    // login; traydata keeps the start-up values.
+    f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
+    const tk::NOTIFYICONDATAA_V1 modify = recordOf(*f.sim.events("Shell_NotifyIconA").back());
+    EXPECT_EQ(f.sim.events("Shell_NotifyIconA").back()->detail, "1");
+    EXPECT_EQ(modify.hIcon, f.client->Form1.icon());
+    EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, kManagementTitle);
+    EXPECT_EQ(f.client->startup.traydata.hIcon, f.client->frmMain.icon());
+    EXPECT_EQ(f.client->startup.traydata.szTip.substr(0, 27), "Orvane在线客服客户端");
+
+    f.sim.guard([&] { f.client->tray.DeleteTrayIcon(); });
+    EXPECT_EQ(f.sim.events("Shell_NotifyIconA").back()->detail, "2");
+    EXPECT_TRUE(f.sim.trayIcons().empty());
+}
+
+TEST(TrayRecord, TheDeleteNamesTheIconByWindowAndIdAlone) {
+    ClientFixture f;
+    f.startAndLogin();
+    tray::TrayRecord& t = f.client->startup.traydata;
+    t.hIcon = 0;
+    t.uFlags = 0;
+    t.szTip = tray::tipText("something else");
+    f.sim.guard([&] { f.client->tray.DeleteTrayIcon(); });
+    EXPECT_TRUE(f.sim.trayIcons().empty());
+}
+
+struct TipCase {
+    const char* name;
+    int codePage;
+    std::string caption;
+    std::string field; // the bytes up to and including the NUL
+};
+
+class Tip : public ::testing::TestWithParam<TipCase> {};
+
+TEST_P(Tip, EndsWithItsNulInsideTheFieldAndNeverWithHalfACharacter) {
+    const TipCase& c = GetParam();
+    sim::Options options;
+    options.codePage = c.codePage;
+    sim::SimPlatform sim(options);
+    tray::TrayRecord record;
+    record.szTip = tray::tipText(c.caption);
+    EXPECT_EQ(tk::text::length(record.szTip), 64u);
+    const tk::NOTIFYICONDATAA_V1 form = tray::toAnsiForm(record);
+    const std::string field(form.szTip, 64);
+    EXPECT_EQ(field.substr(0, c.field.size()), c.field);
+    EXPECT_EQ(field.find('\0'), c.field.size() - 1);
+    EXPECT_EQ(field.find_first_not_of(' ', c.field.size()), std::string::npos);
+    // Read back, the record holds what fitted, padded to 64 characters again.
+    tray::TrayRecord back;
+    tray::fromAnsiForm(back, form);
+    EXPECT_EQ(tk::text::length(back.szTip), 64u);
+    EXPECT_EQ(back.szTip.substr(0, back.szTip.find('\0')),
+              sim.codePage().toUtf8(c.field.substr(0, c.field.size() - 1)));
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+const std::string kGbk = "\xBF\xCD"; // 客 in code page 936
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Tip,
+    ::testing::Values(
+        TipCase{"Short1252", 1252, "Orvanekf", std::string("Orvanekf\0", 9)},
+        TipCase{"Exactly63", 1252, repeat("a", 63), repeat("a", 63) + '\0'},
+        TipCase{"LongerThan63", 1252, repeat("b", 70), repeat("b", 63) + '\0'},
+        TipCase{"WesternAccents1252", 1252, "Caf\xC3\xA9", std::string("Caf\xE9\0", 5)},
+        TipCase{"ChineseIn1252BecomesQuestionMarks", 1252, "客服", std::string("??\0", 3)},
+        // 40 double-byte characters are 80 bytes: 31 whole ones fit before the NUL.
+        TipCase{"ChineseTooLongFor936", 936, repeat("客", 40), repeat(kGbk, 31) + '\0'},
+        // With one single-byte character first, 31 double-byte ones still fit exactly.
+        TipCase{"OddOffset936", 936, "a" + repeat("客", 40), "a" + repeat(kGbk, 31) + '\0'}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Tip, TheDesignedCaptionFitsWholeInCodePage936) {
+    sim::Options options;
+    options.codePage = 936;
+    sim::SimPlatform sim(options);
+    tray::TrayRecord record;
+    record.szTip = tray::tipText("Orvane在线客服客户端");
+    const tk::NOTIFYICONDATAA_V1 form = tray::toAnsiForm(record);
+    EXPECT_EQ(std::string(form.szTip, 21), sim.codePage().fromUtf8("Orvane在线客服客户端") + '\0');
+}
+
+TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
+    ClientFixture f;
+    f.startAndLogin();
+    // An alert is running and the grey picture shows.
+    f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
+    f.sim.recreateTaskbar();
+    ASSERT_EQ(f.sim.trayIcons().size(), 1u);
+    const sim::TrayIcon& icon = f.sim.trayIcons().begin()->second;
+    EXPECT_EQ(icon.hWnd, f.loginHandle());
+    EXPECT_EQ(icon.hIcon, f.client->Form1.icon());
+    EXPECT_EQ(icon.callbackMessage, 512u);
+    const auto calls = f.sim.events("Shell_NotifyIconA");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 2]->detail, "0");
+    EXPECT_EQ(calls.back()->detail, "1");
+    // Its mouse events reach the client again.
+    f.sim.trayMouse(tk::WM_LBUTTONDBLCLK);
+    EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
+}
+
+TEST(Taskbar, BeforeTheLoginNothingIsAdded) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    f.sim.recreateTaskbar();
+    EXPECT_TRUE(f.sim.trayIcons().empty());
+    EXPECT_TRUE(f.sim.events("Shell_NotifyIconA").empty());
+}
+
+TEST(Icons, AreLoadedOnceWhateverTheBlinking) {
+    ClientFixture f;
+    f.startAndLogin();
+    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"waiting", 50}; };
+    f.sim.advance(60000);
+    EXPECT_GT(f.sim.events("Shell_NotifyIconA").size(), 100u);
+    EXPECT_EQ(f.sim.iconLoads(), 2);
+}
+
+} // namespace
+} // namespace unit
