@@ -18,6 +18,11 @@ void SimClock::cancel(Id id) {
     m_times.erase(it);
 }
 
+Millis SimClock::dueTime(Id id) const {
+    const auto it = m_times.find(id);
+    return it == m_times.end() ? m_now : it->second;
+}
+
 void SimClock::advance(Millis ms) {
     const Millis end = m_now + ms;
     while (!m_queue.empty() && m_queue.begin()->first.first <= end) {

@@ -21,6 +21,8 @@ public:
     Millis now() const { return m_now; }
     Id schedule(Millis at, std::function<void()> action);
     void cancel(Id id);
+    // When a scheduled action is due; now() for one that is not scheduled.
+    Millis dueTime(Id id) const;
     // Runs everything due up to now + ms, then sets now to that time.
     void advance(Millis ms);
     std::size_t pending() const { return m_queue.size(); }

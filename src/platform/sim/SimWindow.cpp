@@ -92,6 +92,17 @@ void SimWindow::tick(tk::UINT id) {
     tk::WindowSlots::send(m_hWnd, tk::WM_TIMER, id, 0);
 }
 
+void SimWindow::delayNextTick(tk::UINT id, Millis by) {
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end()) {
+        return;
+    }
+    SimClock& clock = m_platform.clock();
+    const Millis due = clock.dueTime(it->second.next) + by;
+    clock.cancel(it->second.next);
+    it->second.next = clock.schedule(due, [this, id] { tick(id); });
+}
+
 std::map<tk::UINT, tk::UINT> SimWindow::activeTimers() const {
     std::map<tk::UINT, tk::UINT> active;
     for (const auto& [id, timer] : m_timers) {

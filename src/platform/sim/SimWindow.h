@@ -37,6 +37,9 @@ public:
     bool hasTaskbarButton() const { return m_visible; }
     const tk::WindowSpec& spec() const { return m_spec; }
     std::map<tk::UINT, tk::UINT> activeTimers() const;
+    // Holds back the next tick of a running timer, as a busy real message loop delivers
+    // WM_TIMER late.
+    void delayNextTick(tk::UINT id, Millis by);
 
     // The border and caption that the simulated system adds around a client area.
     static constexpr int kBorder = 3;
