@@ -78,9 +78,9 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
         order.push_back(e.what);
     }
     const std::vector<std::string> expected = {
-        "InitCommonControls", "GetVersionExA",        "GetCurrentProcess",
-        "OpenProcessToken",   "GetComputerNameA",     "LookupPrivilegeValueA",
-        "AdjustTokenPrivileges", "ExitWindowsEx",     "end"};
+        "InitCommonControls",    "GetVersionExA",    "GetCurrentProcess",
+        "OpenProcessToken",      "GetComputerNameA", "LookupPrivilegeValueA",
+        "AdjustTokenPrivileges", "ExitWindowsEx",    "end"};
     EXPECT_EQ(order, expected);
 
     // The version record: 148 bytes with its size set, all else zero before the call.
