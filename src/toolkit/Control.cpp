@@ -17,6 +17,10 @@ NativeWindow& Control::ownerWindow() {
     return m_owner.native();
 }
 
+PixelRect PlacedControl::bounds() const {
+    return twipsToPixels(m_left, m_top, m_width, m_height);
+}
+
 int twipsToPixelsX(float twips) {
     return static_cast<int>(std::lround(twips / platform().twipsPerPixelX()));
 }

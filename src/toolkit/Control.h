@@ -37,6 +37,20 @@ private:
     UINT m_id;
 };
 
+// A control with a place on its form, given in twips from the client area's top-left corner.
+class PlacedControl : public Control {
+public:
+    PlacedControl(Form& owner, int left, int top, int width, int height)
+        : Control(owner), m_left(left), m_top(top), m_width(width), m_height(height) {}
+
+protected:
+    // The place in pixels on the current screen.
+    PixelRect bounds() const;
+
+private:
+    int m_left, m_top, m_width, m_height;
+};
+
 // Converts a length in twips to pixels on the current screen.
 int twipsToPixelsX(float twips);
 int twipsToPixelsY(float twips);

@@ -5,12 +5,12 @@
 namespace tk {
 
 PictureBox::PictureBox(Form& owner, int left, int top, int width, int height)
-    : Control(owner), m_left(left), m_top(top), m_width(width), m_height(height) {}
+    : PlacedControl(owner, left, top, width, height) {}
 
 PictureBox::~PictureBox() = default;
 
 void PictureBox::create(NativeWindow& window) {
-    m_native = platform().createPictureBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
+    m_native = platform().createPictureBox(window, bounds());
 }
 
 void PictureBox::destroy() {

@@ -9,7 +9,7 @@ namespace tk {
 
 // A picture box that is never shown and has no border; it only holds a picture read from a
 // file.
-class PictureBox : public Control {
+class PictureBox : public PlacedControl {
 public:
     PictureBox(Form& owner, int left, int top, int width, int height);
     ~PictureBox() override;
@@ -24,7 +24,6 @@ private:
     void destroy() override;
     NativePictureBox& native();
 
-    int m_left, m_top, m_width, m_height;
     std::unique_ptr<NativePictureBox> m_native;
 };
 

@@ -5,12 +5,12 @@
 namespace tk {
 
 TextBox::TextBox(Form& owner, int left, int top, int width, int height)
-    : Control(owner), m_left(left), m_top(top), m_width(width), m_height(height) {}
+    : PlacedControl(owner, left, top, width, height) {}
 
 TextBox::~TextBox() = default;
 
 void TextBox::create(NativeWindow& window) {
-    m_native = platform().createTextBox(window, twipsToPixels(m_left, m_top, m_width, m_height));
+    m_native = platform().createTextBox(window, bounds());
 }
 
 void TextBox::destroy() {

@@ -8,7 +8,7 @@
 namespace tk {
 
 // A single-line text box. Its text starts empty at every load.
-class TextBox : public Control {
+class TextBox : public PlacedControl {
 public:
     TextBox(Form& owner, int left, int top, int width, int height);
     ~TextBox() override;
@@ -21,7 +21,6 @@ private:
     void destroy() override;
     NativeTextBox& native();
 
-    int m_left, m_top, m_width, m_height;
     std::unique_ptr<NativeTextBox> m_native;
 };
 

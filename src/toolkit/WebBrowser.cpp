@@ -5,12 +5,12 @@
 namespace tk {
 
 WebBrowser::WebBrowser(Form& owner, int left, int top, int width, int height)
-    : Control(owner), m_left(left), m_top(top), m_width(width), m_height(height) {}
+    : PlacedControl(owner, left, top, width, height) {}
 
 WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::create(NativeWindow& window) {
-    m_native = platform().createBrowser(window, twipsToPixels(m_left, m_top, m_width, m_height));
+    m_native = platform().createBrowser(window, bounds());
 }
 
 void WebBrowser::destroy() {

@@ -11,7 +11,7 @@
 
 namespace tk {
 
-class WebBrowser : public Control {
+class WebBrowser : public PlacedControl {
 public:
     // Placement in twips, relative to the form's client area.
     WebBrowser(Form& owner, int left, int top, int width, int height);
@@ -25,7 +25,6 @@ private:
     void destroy() override;
     NativeBrowser& native();
 
-    int m_left, m_top, m_width, m_height;
     std::unique_ptr<NativeBrowser> m_native;
 };
 
