@@ -1,0 +1,117 @@
+#include "ConnectionTracker.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace helpdesk {
+
+namespace {
+
+thread_local std::uint64_t t_connection = 0;
+
+int portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    }
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    }
+    return -1;
+}
+
+} // namespace
+
+class TrackingQueue : public httplib::TaskQueue {
+public:
+    TrackingQueue(ConnectionTracker& tracker, std::size_t threads)
+        : m_tracker(tracker), m_pool(threads) {}
+
+    void enqueue(std::function<void()> task) override {
+        const auto connection = m_tracker.connectionOpened();
+        m_pool.enqueue([this, connection, task = std::move(task)] {
+            t_connection = connection;
+            task();
+            m_tracker.connectionClosed(connection);
+            t_connection = 0;
+        });
+    }
+
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    ConnectionTracker& m_tracker;
+    httplib::ThreadPool m_pool;
+};
+
+httplib::TaskQueue* ConnectionTracker::makeTaskQueue(std::size_t threads) {
+    return new TrackingQueue(*this, threads);
+}
+
+std::uint64_t ConnectionTracker::currentConnection() {
+    return t_connection;
+}
+
+void ConnectionTracker::requestStarted(const httplib::Request& request) {
+    std::lock_guard lock(m_mutex);
+    m_busy[t_connection] = request.remote_port;
+}
+
+void ConnectionTracker::requestFinished() {
+    std::lock_guard lock(m_mutex);
+    m_busy.erase(t_connection);
+}
+
+std::uint64_t ConnectionTracker::connectionOpened() {
+    return ++m_accepted;
+}
+
+void ConnectionTracker::connectionClosed(std::uint64_t connection) {
+    std::lock_guard lock(m_mutex);
+    m_busy.erase(connection);
+}
+
+// The sockets are found among the process's descriptors: a socket whose local port is the
+// server's and that has a peer is a connection the server accepted. shutdown() leaves the
+// descriptor to its worker, which closes it as usual.
+void ConnectionTracker::closeIdle(int port) {
+    std::set<int> busyPeers;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [connection, peerPort] : m_busy) {
+            busyPeers.insert(peerPort);
+        }
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
+            continue;
+        }
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            portOf(local) != port ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            busyPeers.count(portOf(peer)) != 0) {
+            continue;
+        }
+        ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+} // namespace helpdesk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace httplib {
+class TaskQueue;
+struct Request;
+} // namespace httplib
+
+namespace helpdesk {
+
+// Counts the TCP connections the server accepts and knows which of them are inside a request.
+//
+// cpp-httplib hands each accepted connection to its task queue and keeps it on one worker thread
+// for all of its keep-alive requests; our queue wraps those tasks. Its stop() closes only the
+// listening socket, and a worker waits out the whole keep-alive timeout on an idle connection
+// before it notices, so a clean stop would take that long. closeIdle() ends those waits.
+class ConnectionTracker {
+public:
+    // The server owns and deletes the queue; the tracker must outlive it.
+    httplib::TaskQueue* makeTaskQueue(std::size_t threads);
+
+    // The number of the connection the calling worker serves, counting from 1; 0 elsewhere.
+    static std::uint64_t currentConnection();
+
+    void requestStarted(const httplib::Request& request);
+    void requestFinished();
+
+    std::uint64_t accepted() const { return m_accepted.load(); }
+
+    // Shuts down the server side of every connection on the port that is not inside a request,
+    // which wakes its worker at once.
+    void closeIdle(int port);
+
+private:
+    friend class TrackingQueue;
+
+    std::uint64_t connectionOpened();
+    void connectionClosed(std::uint64_t connection);
+
+    std::atomic<std::uint64_t> m_accepted{0};
+    std::mutex m_mutex;
+    // Peer port of each connection inside a request, by connection number.
+    std::unordered_map<std::uint64_t, int> m_busy;
+};
+
+} // namespace helpdesk
