@@ -1,0 +1,157 @@
+#include "CurlTransfer.h"
+
+#include "WebData.h"
+#include "toolkit/Error.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvanekf::gtk {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kStalledSeconds = 30; // less than a byte a second for this long fails it
+constexpr long kMaxRedirects = 10;
+constexpr guint kCookieLookupMs = 5000;
+
+// Loopback is always reached directly, whatever proxy the environment names for the rest.
+std::string noProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            list = std::string(value) + "," + list;
+            break;
+        }
+    }
+    return list;
+}
+
+std::string cookieHeader(GList* cookies) {
+    std::string header;
+    for (GList* it = cookies; it; it = it->next) {
+        auto* cookie = static_cast<SoupCookie*>(it->data);
+        if (!header.empty()) {
+            header += "; ";
+        }
+        header += soup_cookie_get_name(cookie);
+        header += '=';
+        header += soup_cookie_get_value(cookie);
+    }
+    return header;
+}
+
+} // namespace
+
+CurlTransfer::CurlTransfer(CurlLoop& loop) : m_loop(loop), m_easy(curl_easy_init()) {
+    if (!m_easy) {
+        throw tk::Error("the transfer control cannot be created");
+    }
+    CURL* easy = m_easy.get();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orvanekf");
+    const std::string noProxy = noProxyList();
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+}
+
+CurlTransfer::~CurlTransfer() {
+    abandon();
+}
+
+void CurlTransfer::abandon() {
+    m_cookieDeadline.reset();
+    if (m_cookieRequest) {
+        // The cookie callback still runs, with a cancellation error, and then leaves this
+        // object alone.
+        g_cancellable_cancel(m_cookieRequest.get());
+        m_cookieRequest.reset();
+    }
+    if (m_inLoop) {
+        m_loop.remove(m_easy.get());
+        m_inLoop = false;
+    }
+}
+
+void CurlTransfer::execute(const std::string& url) {
+    abandon();
+    m_url = url;
+    m_body.clear();
+    m_read = 0;
+    m_running = true;
+    m_cookieRequest = adopt(g_cancellable_new());
+    webkit_cookie_manager_get_cookies(sharedCookieManager(), url.c_str(), m_cookieRequest.get(),
+                                      &CurlTransfer::onCookies, this);
+    m_cookieDeadline = SourceId(g_timeout_add(kCookieLookupMs, &CurlTransfer::onCookiesLate, this));
+}
+
+gboolean CurlTransfer::onCookiesLate(gpointer self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_cookieDeadline.release();
+    g_cancellable_cancel(transfer->m_cookieRequest.get());
+    transfer->m_cookieRequest.reset();
+    transfer->startRequest({});
+    return G_SOURCE_REMOVE;
+}
+
+void CurlTransfer::onCookies(GObject* manager, GAsyncResult* result, gpointer self) {
+    GError* rawError = nullptr;
+    GList* cookies =
+        webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(manager), result, &rawError);
+    const GErrorPtr error(rawError);
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return; // the transfer was destroyed or started anew: `self` may be gone
+    }
+    // Any other failure to read the cookies sends the request without them; the server then
+    // answers as it answers a stranger.
+    const std::string header = cookieHeader(cookies);
+    g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_cookieDeadline.reset();
+    transfer->m_cookieRequest.reset();
+    transfer->startRequest(header);
+}
+
+void CurlTransfer::startRequest(const std::string& cookies) {
+    CURL* easy = m_easy.get();
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    // curl copies the text; an empty header sends no Cookie line at all.
+    curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
+    m_inLoop = m_loop.start(easy, *this);
+    if (!m_inLoop) {
+        transferDone(CURLE_FAILED_INIT);
+    }
+}
+
+std::size_t CurlTransfer::onData(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<CurlTransfer*>(self)->m_body.append(data, size * count);
+    return size * count;
+}
+
+void CurlTransfer::transferDone(CURLcode result) {
+    m_inLoop = false;
+    m_running = false;
+    if (result != CURLE_OK) {
+        // A transfer that broke off (refused, reset, timed out) has no body, as the Windows
+        // control gives none; a complete answer with an error status keeps its body.
+        m_body.clear();
+    }
+}
+
+std::string CurlTransfer::getChunk(std::size_t maxBytes) {
+    const std::size_t start = std::min(m_read, m_body.size());
+    const std::string chunk = m_body.substr(start, maxBytes);
+    m_read = start + chunk.size();
+    return chunk;
+}
+
+} // namespace orvanekf::gtk

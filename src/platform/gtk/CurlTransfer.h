@@ -1,0 +1,62 @@
+#pragma once
+
+// The transfer control: one HTTP GET at a time with libcurl, driven by the main loop.
+//
+// A request carries the browsers' cookies for its address, so the help desk knows the poll for
+// the agent's own. They are read from WebKit's cookie manager, which answers asynchronously,
+// and only then does the GET start; the cookie file cannot stand in for this, because WebKit
+// leaves session cookies (the login's) out of it.
+//
+// WebKit's network process answers the cookie lookup; should it never answer, the request goes
+// out without cookies after a few seconds rather than leave the poll waiting for ever.
+//
+// The control keeps one easy handle for its life, so that curl reuses the kept-alive
+// connection from one poll to the next. Time-outs are of the order of the Windows transfer
+// control's defaults: a minute to connect, and half a minute without a byte before a transfer
+// counts as failed, so that a hung server cannot stop the alerts for ever.
+
+#include "CurlLoop.h"
+#include "GObjectPtr.h"
+#include "SourceId.h"
+#include "toolkit/Native.h"
+
+#include <curl/curl.h>
+#include <gio/gio.h>
+#include <memory>
+#include <string>
+
+namespace orvanekf::gtk {
+
+class CurlTransfer final : public tk::NativeTransfer, private CurlLoop::Listener {
+public:
+    explicit CurlTransfer(CurlLoop& loop);
+    ~CurlTransfer() override;
+
+    void execute(const std::string& url) override;
+    bool stillExecuting() const override { return m_running; }
+    std::string getChunk(std::size_t maxBytes) override;
+
+private:
+    struct EasyCleanup {
+        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    };
+
+    static void onCookies(GObject* manager, GAsyncResult* result, gpointer self);
+    static gboolean onCookiesLate(gpointer self);
+    static std::size_t onData(char* data, std::size_t size, std::size_t count, void* self);
+    void startRequest(const std::string& cookieHeader);
+    void transferDone(CURLcode result) override;
+    void abandon();
+
+    CurlLoop& m_loop;
+    std::unique_ptr<CURL, EasyCleanup> m_easy;
+    GObjectPtr<GCancellable> m_cookieRequest;
+    SourceId m_cookieDeadline;
+    bool m_inLoop = false;
+    bool m_running = false;
+    std::string m_url;
+    std::string m_body;
+    std::size_t m_read = 0;
+};
+
+} // namespace orvanekf::gtk

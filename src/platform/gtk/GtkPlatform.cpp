@@ -1,0 +1,259 @@
+#include "GtkPlatform.h"
+
+#include "AppIcons.h"
+#include "BrowserView.h"
+#include "CurlLoop.h"
+#include "CurlTransfer.h"
+#include "EntryTextBox.h"
+#include "GtkSystem.h"
+#include "InstanceLock.h"
+#include "PixbufPictureBox.h"
+#include "PopupMenu.h"
+#include "SoundPlayer.h"
+#include "TopWindow.h"
+#include "TrayArea.h"
+#include "toolkit/WindowSlots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+namespace orvanekf::gtk {
+
+namespace {
+
+std::string executableFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : exe.parent_path().string();
+}
+
+std::string joinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            line += ' ';
+        }
+        line += argv[i];
+    }
+    return line;
+}
+
+// GTK is started once per process, whatever number of platforms a test makes in turn.
+bool startGtkOnce() {
+    static const bool started = [] {
+        g_set_prgname("Orvanekf");
+        gdk_set_program_class("Orvanekf");
+        gdk_set_allowed_backends("x11");
+        // GTK is given no arguments: the command line is the client's alone.
+        return gtk_init_check(nullptr, nullptr) == TRUE;
+    }();
+    return started;
+}
+
+TopWindow& topWindow(tk::NativeWindow& owner) {
+    // Every native window of this platform is one of its own top-level windows.
+    return static_cast<TopWindow&>(owner);
+}
+
+} // namespace
+
+GtkPlatform::GtkPlatform(int argc, char** argv)
+    : m_appPath(executableFolder()), m_commandLine(joinArguments(argc, argv)),
+      m_instanceLock(std::make_unique<InstanceLock>()),
+      m_system(std::make_unique<GtkSystem>(*this)) {}
+
+GtkPlatform::~GtkPlatform() {
+    m_sigterm.reset();
+    m_sighup.reset();
+    m_tray.reset();
+    m_sound.reset();
+    m_curl.reset();
+}
+
+tk::System& GtkPlatform::system() {
+    return *m_system;
+}
+
+bool GtkPlatform::prevInstance() {
+    return m_instanceLock->heldElsewhere();
+}
+
+void GtkPlatform::startGui() {
+    if (m_guiStarted) {
+        return;
+    }
+    if (!startGtkOnce()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "Orvanekf: cannot open the X display \"%s\"\n",
+                     display ? display : "");
+        std::exit(1);
+    }
+    m_guiStarted = true;
+    m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
+    m_tray = std::make_unique<TrayArea>(*this);
+    m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
+    m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
+}
+
+int GtkPlatform::twipsPerPixelFor(double dpi) {
+    if (!(dpi > 0)) {
+        dpi = 96;
+    }
+    return std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
+}
+
+float GtkPlatform::twipsPerPixelX() {
+    startGui();
+    return static_cast<float>(m_twipsPerPixel);
+}
+
+float GtkPlatform::twipsPerPixelY() {
+    startGui();
+    return static_cast<float>(m_twipsPerPixel);
+}
+
+std::vector<tk::PixelRect> GtkPlatform::workAreas() {
+    startGui();
+    std::vector<tk::PixelRect> areas;
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle area;
+        gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+        areas.push_back({area.x, area.y, area.width, area.height});
+    }
+    return areas;
+}
+
+AppIcons& GtkPlatform::icons() {
+    if (!m_icons) {
+        m_icons = std::make_unique<AppIcons>(m_appPath);
+    }
+    return *m_icons;
+}
+
+tk::HICON GtkPlatform::icon(tk::IconId id) {
+    icons();
+    return AppIcons::handle(id);
+}
+
+TrayArea& GtkPlatform::tray() {
+    startGui();
+    return *m_tray;
+}
+
+SoundPlayer& GtkPlatform::sound() {
+    if (!m_sound) {
+        m_sound = std::make_unique<SoundPlayer>();
+    }
+    return *m_sound;
+}
+
+CurlLoop& GtkPlatform::curl() {
+    if (!m_curl) {
+        m_curl = std::make_unique<CurlLoop>();
+    }
+    return *m_curl;
+}
+
+std::unique_ptr<tk::NativeWindow> GtkPlatform::createWindow(const tk::WindowSpec& spec,
+                                                            tk::WindowSink& sink) {
+    startGui();
+    return std::make_unique<TopWindow>(*this, spec, sink);
+}
+
+std::unique_ptr<tk::NativeMenu>
+GtkPlatform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
+    return std::make_unique<PopupMenu>(owner.handle(), items);
+}
+
+std::unique_ptr<tk::NativeBrowser> GtkPlatform::createBrowser(tk::NativeWindow& owner,
+                                                              const tk::PixelRect& bounds) {
+    return std::make_unique<BrowserView>(topWindow(owner).clientArea(), bounds);
+}
+
+std::unique_ptr<tk::NativeTransfer> GtkPlatform::createTransfer(tk::NativeWindow&) {
+    return std::make_unique<CurlTransfer>(curl());
+}
+
+std::unique_ptr<tk::NativeTextBox> GtkPlatform::createTextBox(tk::NativeWindow& owner,
+                                                              const tk::PixelRect& bounds) {
+    return std::make_unique<EntryTextBox>(topWindow(owner).clientArea(), bounds);
+}
+
+std::unique_ptr<tk::NativePictureBox> GtkPlatform::createPictureBox(tk::NativeWindow&,
+                                                                    const tk::PixelRect&) {
+    return std::make_unique<PixbufPictureBox>();
+}
+
+void GtkPlatform::run() {
+    startGui();
+    // GStreamer's first start on a machine builds its plug-in registry; that happens now,
+    // while the agent logs in, rather than at the first alert.
+    m_soundPreparation = SourceId(g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) {
+            auto* platform = static_cast<GtkPlatform*>(self);
+            platform->m_soundPreparation.release();
+            platform->sound().prepare();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr));
+    if (m_windows.empty()) {
+        return;
+    }
+    m_runLoop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(m_runLoop);
+    g_main_loop_unref(std::exchange(m_runLoop, nullptr));
+}
+
+void GtkPlatform::endNow() {
+    // No handler, destructor or exit function runs: a settings file or a tray icon stays as
+    // it is, exactly as when Windows ends the process.
+    _exit(0);
+}
+
+TopWindow* GtkPlatform::window(tk::HWND hWnd) const {
+    const auto it = m_windows.find(hWnd);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+void GtkPlatform::sendToAllWindows(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+    // Copied first: a handler may create or destroy windows while the message goes round.
+    std::vector<tk::HWND> handles;
+    for (const auto& [hWnd, w] : m_windows) {
+        handles.push_back(hWnd);
+    }
+    for (tk::HWND hWnd : handles) {
+        tk::WindowSlots::send(hWnd, msg, wParam, lParam);
+    }
+}
+
+void GtkPlatform::windowCreated(TopWindow& window) {
+    m_windows[window.handle()] = &window;
+}
+
+void GtkPlatform::windowDestroyed(TopWindow& window) {
+    m_windows.erase(window.handle());
+    if (m_windows.empty() && m_runLoop) {
+        g_main_loop_quit(m_runLoop);
+    }
+}
+
+gboolean GtkPlatform::onSessionEnd(gpointer self) {
+    // Windows asks every top-level window whether the session may end, then tells them that
+    // it ends, and then ends the process; a signal gives no choice, so the question's answer
+    // is not waited for.
+    auto* platform = static_cast<GtkPlatform*>(self);
+    platform->sendToAllWindows(tk::WM_QUERYENDSESSION, 0, 0);
+    platform->sendToAllWindows(tk::WM_ENDSESSION, 1, 0);
+    platform->endNow();
+}
+
+} // namespace orvanekf::gtk

@@ -1,0 +1,110 @@
+#pragma once
+
+// The Linux platform: GTK 3 on X11, WebKitGTK 4.1, libcurl, GStreamer, one thread.
+//
+// - GTK starts only when the client first needs the screen (its first window, the screen's
+//   scale, the message loop). Power mode (`Orvanekf shutdown`) ends before that, so it starts
+//   no GUI toolkit and needs no display. GTK is held to its X11 backend (XWayland on a Wayland
+//   session): tray icons, keep-above and placing a window need it.
+// - Every window carries WM_CLASS "Orvanekf"; a tray icon's window is named (WM_NAME)
+//   "Orvanekf tray icon".
+// - SIGTERM and SIGHUP, the session ending, reach every top-level window as
+//   WM_QUERYENDSESSION and then WM_ENDSESSION, as Windows ends a session; the program ends
+//   after them if no window ended it.
+// - endNow() is _exit(0): nothing is written after it.
+
+#include "SourceId.h"
+#include "toolkit/Platform.h"
+
+#include <glib.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvanekf::gtk {
+
+class AppIcons;
+class CurlLoop;
+class GtkSystem;
+class InstanceLock;
+class SoundPlayer;
+class TopWindow;
+class TrayArea;
+
+class GtkPlatform final : public tk::Platform {
+public:
+    // argv[1..] are the client's command line; GTK never sees them.
+    GtkPlatform(int argc, char** argv);
+    ~GtkPlatform() override;
+    GtkPlatform(const GtkPlatform&) = delete;
+    GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+    // --- tk::Platform ---------------------------------------------------------------------
+    tk::System& system() override;
+    std::string appPath() override { return m_appPath; }
+    bool prevInstance() override;
+    std::string commandLine() override { return m_commandLine; }
+    float twipsPerPixelX() override;
+    float twipsPerPixelY() override;
+    std::vector<tk::PixelRect> workAreas() override;
+    tk::HICON icon(tk::IconId id) override;
+    std::unique_ptr<tk::NativeWindow> createWindow(const tk::WindowSpec& spec,
+                                                   tk::WindowSink& sink) override;
+    std::unique_ptr<tk::NativeMenu> createMenu(tk::NativeWindow& owner,
+                                               const std::vector<tk::MenuItemSpec>& items) override;
+    std::unique_ptr<tk::NativeBrowser> createBrowser(tk::NativeWindow& owner,
+                                                     const tk::PixelRect& bounds) override;
+    std::unique_ptr<tk::NativeTransfer> createTransfer(tk::NativeWindow& owner) override;
+    std::unique_ptr<tk::NativeTextBox> createTextBox(tk::NativeWindow& owner,
+                                                     const tk::PixelRect& bounds) override;
+    std::unique_ptr<tk::NativePictureBox> createPictureBox(tk::NativeWindow& owner,
+                                                           const tk::PixelRect& bounds) override;
+    // Runs the main loop until the last top-level window is gone, as a program of the
+    // client's toolkit ends when its last form unloads.
+    void run() override;
+    [[noreturn]] void endNow() override;
+
+    // --- for the platform's own parts -----------------------------------------------------
+    // Starts GTK on the X11 backend if it has not started; a missing display ends the process
+    // with a message, since the client cannot run without one.
+    void startGui();
+    TopWindow* window(tk::HWND hWnd) const;
+    // Sends a message through every top-level window's slot, in the order they were made.
+    void sendToAllWindows(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam);
+    void windowCreated(TopWindow& window);
+    void windowDestroyed(TopWindow& window);
+    AppIcons& icons();
+    TrayArea& tray();
+    SoundPlayer& sound();
+    CurlLoop& curl();
+
+    // The registered message of the taskbar's re-creation; RegisterWindowMessageA gives it for
+    // "TaskbarCreated".
+    static constexpr tk::UINT kTaskbarCreated = 0xC0F1;
+    // An integer number of twips per pixel for a screen resolution (dots per inch), so that
+    // the client's decoding of the tray's mouse messages from twips stays exact; 96 dpi when
+    // the resolution is unknown.
+    static int twipsPerPixelFor(double dpi);
+
+private:
+    static gboolean onSessionEnd(gpointer self);
+
+    std::string m_appPath;
+    std::string m_commandLine;
+    std::unique_ptr<InstanceLock> m_instanceLock;
+    std::unique_ptr<GtkSystem> m_system;
+    bool m_guiStarted = false;
+    int m_twipsPerPixel = 15;
+    std::unique_ptr<AppIcons> m_icons;
+    std::unique_ptr<CurlLoop> m_curl;
+    std::unique_ptr<SoundPlayer> m_sound;
+    std::unique_ptr<TrayArea> m_tray;
+    std::map<tk::HWND, TopWindow*> m_windows;
+    SourceId m_soundPreparation;
+    SourceId m_sigterm;
+    SourceId m_sighup;
+    GMainLoop* m_runLoop = nullptr; // while run() runs
+};
+
+} // namespace orvanekf::gtk

@@ -1,0 +1,261 @@
+#include "GtkSystem.h"
+
+#include "AnsiText.h"
+#include "GtkPlatform.h"
+#include "LocalPath.h"
+#include "LoginManager.h"
+#include "SoundPlayer.h"
+#include "TopWindow.h"
+#include "TrayArea.h"
+#include "toolkit/ProfileFile.h"
+#include "toolkit/WindowSlots.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace orvanekf::gtk {
+
+namespace {
+
+constexpr tk::HWND HWND_NOTOPMOST = static_cast<tk::HWND>(-2);
+constexpr tk::HANDLE kCurrentProcess = static_cast<tk::HANDLE>(-1);
+// A token handle of the kind Windows gives; nothing here ever reads it back.
+constexpr tk::HANDLE kProcessToken = 0x7A0;
+constexpr std::size_t kComputerNameChars = 15;
+// Registered messages come from the range Windows gives them, 0xC000 to 0xFFFF.
+constexpr tk::UINT kFirstRegisteredMessage = 0xC100;
+
+struct Privilege {
+    const char* name;
+    tk::DWORD luid;
+};
+// The shutdown privileges with the numbers Windows gives them.
+constexpr std::array kPrivileges{Privilege{"SeShutdownPrivilege", 19},
+                                 Privilege{"SeRemoteShutdownPrivilege", 24}};
+
+std::string upperAscii(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string GtkSystem::toAnsi(std::string_view utf8) {
+    return wellFormedUtf8(utf8);
+}
+
+std::string GtkSystem::fromAnsi(std::string_view ansi) {
+    return wellFormedUtf8(ansi);
+}
+
+void GtkSystem::InitCommonControls() {
+    // GTK's widgets need no registration.
+}
+
+tk::BOOL GtkSystem::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int, int,
+                                 tk::UINT flags) {
+    TopWindow* window = m_platform.window(hWnd);
+    if (!window) {
+        return 0;
+    }
+    if (insertAfter == tk::HWND_TOPMOST) {
+        window->setKeepAbove(true);
+    } else if (insertAfter == HWND_NOTOPMOST) {
+        window->setKeepAbove(false);
+    }
+    if (!(flags & tk::SWP_NOMOVE)) {
+        window->move(x, y);
+    }
+    // The client's windows have a fixed size, which a new size could only contradict.
+    return 1;
+}
+
+tk::LONG_PTR GtkSystem::GetWindowLongA(tk::HWND hWnd, int index) {
+    return index == tk::GWL_WNDPROC ? tk::WindowSlots::procedure(hWnd) : 0;
+}
+
+tk::LONG_PTR GtkSystem::SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) {
+    return index == tk::GWL_WNDPROC ? tk::WindowSlots::setProcedure(hWnd, value) : 0;
+}
+
+tk::LRESULT GtkSystem::CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg,
+                                       tk::WPARAM wParam, tk::LPARAM lParam) {
+    return tk::WindowSlots::call(proc, hWnd, msg, wParam, lParam);
+}
+
+tk::BOOL GtkSystem::SetForegroundWindow(tk::HWND hWnd) {
+    TopWindow* window = m_platform.window(hWnd);
+    if (!window) {
+        return 0;
+    }
+    window->bringToFront();
+    return 1;
+}
+
+tk::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
+    if (!name || !*name) {
+        return 0;
+    }
+    // Names compare without regard to case, as the system's atom table does.
+    const std::string key = upperAscii(name);
+    if (key == "TASKBARCREATED") {
+        return GtkPlatform::kTaskbarCreated;
+    }
+    const auto [it, added] = m_registeredMessages.try_emplace(
+        key, kFirstRegisteredMessage + static_cast<tk::UINT>(m_registeredMessages.size()));
+    return it->second;
+}
+
+tk::BOOL GtkSystem::Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) {
+    return data ? m_platform.tray().notify(message, *data) : 0;
+}
+
+tk::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* key,
+                                              const char* defaultValue, char* buffer,
+                                              tk::DWORD size, const char* fileName) {
+    if (!buffer || size == 0) {
+        return 0;
+    }
+    std::string value = defaultValue ? defaultValue : "";
+    // The client always names the section and the key; listing them (a null name) is not
+    // offered here.
+    if (section && key && fileName) {
+        value = tk::profile::read(localPath(fileName), section, key).value_or(value);
+    }
+    const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return static_cast<tk::DWORD>(n);
+}
+
+tk::BOOL GtkSystem::WritePrivateProfileStringA(const char* section, const char* key,
+                                               const char* value, const char* fileName) {
+    // Deleting a key or a section (a null key or value) is not offered: the client never
+    // asks for it.
+    if (!section || !key || !value || !fileName) {
+        return 0;
+    }
+    return tk::profile::write(localPath(fileName), section, key, value) ? 1 : 0;
+}
+
+tk::BOOL GtkSystem::sndPlaySoundA(const char* path, tk::UINT) {
+    // Every sound plays asynchronously and without a fallback sound, which is what the
+    // client's flags (SND_ASYNC | SND_NODEFAULT) ask for; a null path stops the sound.
+    if (!path) {
+        m_platform.sound().stop();
+        return 1;
+    }
+    return m_platform.sound().play(localPath(path)) ? 1 : 0;
+}
+
+void GtkSystem::versionFromRelease(const std::string& release, tk::OSVERSIONINFOA& info) {
+    std::array<tk::DWORD, 3> numbers{};
+    const char* at = release.data();
+    const char* end = release.data() + release.size();
+    for (tk::DWORD& number : numbers) {
+        const auto [stop, error] = std::from_chars(at, end, number);
+        if (error != std::errc{} || stop == end || *stop != '.') {
+            at = stop;
+            break;
+        }
+        at = stop + 1;
+    }
+    info.dwMajorVersion = numbers[0];
+    info.dwMinorVersion = numbers[1];
+    info.dwBuildNumber = numbers[2];
+}
+
+tk::BOOL GtkSystem::GetVersionExA(tk::OSVERSIONINFOA* info) {
+    if (!info || info->dwOSVersionInfoSize != sizeof(tk::OSVERSIONINFOA)) {
+        return 0;
+    }
+    utsname name{};
+    uname(&name);
+    versionFromRelease(name.release, *info);
+    // The platform of the NT line: security calls exist, and the client takes that road.
+    info->dwPlatformId = tk::VER_PLATFORM_WIN32_NT;
+    std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+    return 1;
+}
+
+std::string GtkSystem::computerNameFor(const std::string& hostName) {
+    const std::string label = hostName.substr(0, hostName.find('.'));
+    return upperAscii(label.substr(0, kComputerNameChars));
+}
+
+tk::BOOL GtkSystem::GetComputerNameA(char* buffer, tk::DWORD* size) {
+    if (!buffer || !size) {
+        return 0;
+    }
+    std::array<char, 256> host{};
+    gethostname(host.data(), host.size() - 1);
+    const std::string name = computerNameFor(host.data());
+    if (name.size() + 1 > *size) {
+        // As on Windows: the size needed, with its NUL, and nothing written.
+        *size = static_cast<tk::DWORD>(name.size() + 1);
+        return 0;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<tk::DWORD>(name.size());
+    return 1;
+}
+
+tk::HANDLE GtkSystem::GetCurrentProcess() {
+    return kCurrentProcess;
+}
+
+tk::BOOL GtkSystem::OpenProcessToken(tk::HANDLE process, tk::DWORD, tk::HANDLE* token) {
+    if (process != kCurrentProcess || !token) {
+        return 0;
+    }
+    *token = kProcessToken;
+    return 1;
+}
+
+tk::BOOL GtkSystem::LookupPrivilegeValueA(const char*, const char* name, tk::LUID* luid) {
+    if (!name || !luid) {
+        return 0;
+    }
+    for (const Privilege& privilege : kPrivileges) {
+        if (strcasecmp(name, privilege.name) == 0) {
+            *luid = tk::LUID{privilege.luid, 0};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+tk::BOOL GtkSystem::AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL,
+                                          tk::TOKEN_PRIVILEGES2* newState, tk::DWORD,
+                                          tk::TOKEN_PRIVILEGES2* previousState,
+                                          tk::DWORD* returnLength) {
+    if (token != kProcessToken || !newState) {
+        return 0;
+    }
+    if (previousState) {
+        // What the privileges were before: named, and not enabled.
+        *previousState = tk::TOKEN_PRIVILEGES2{};
+        previousState->PrivilegeCount = std::min<tk::DWORD>(newState->PrivilegeCount, 2);
+        for (tk::DWORD i = 0; i < previousState->PrivilegeCount; ++i) {
+            previousState->Privileges[i].Luid = newState->Privileges[i].Luid;
+        }
+    }
+    if (returnLength) {
+        *returnLength = sizeof(tk::TOKEN_PRIVILEGES2);
+    }
+    return 1;
+}
+
+tk::BOOL GtkSystem::ExitWindowsEx(tk::UINT flags, tk::DWORD) {
+    return requestSessionEnd(flags) ? 1 : 0;
+}
+
+} // namespace orvanekf::gtk

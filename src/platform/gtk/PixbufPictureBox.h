@@ -1,0 +1,22 @@
+#pragma once
+
+// The picture box: it only holds the picture it was given, read with GdkPixbuf, and is never
+// shown.
+
+#include "GObjectPtr.h"
+#include "toolkit/Native.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace orvanekf::gtk {
+
+class PixbufPictureBox final : public tk::NativePictureBox {
+public:
+    void loadPicture(const std::string& path) override;
+    bool hasPicture() const override { return m_picture != nullptr; }
+
+private:
+    GObjectPtr<GdkPixbuf> m_picture;
+};
+
+} // namespace orvanekf::gtk

@@ -1,0 +1,72 @@
+#pragma once
+
+// The notification area as Shell_NotifyIconA sees it: icons keyed by (window, uID), each a
+// GtkStatusIcon, which embeds in the desktop's XEmbed system tray. GtkStatusIcon is deprecated,
+// but it is the only GTK tray icon that reports raw button presses and double clicks; the
+// StatusNotifierItem route (AppIndicator) gives a menu and nothing else.
+//
+// A mouse event on an icon reaches its owner window's procedure as the icon's callback message,
+// with wParam = uID and lParam = the Windows mouse message, as the shell sends it.
+//
+// The tray host is watched through its selection (_NET_SYSTEM_TRAY_Sn): when it goes, the icons
+// go with it, as the Windows shell forgets its icons when the taskbar dies; when one appears,
+// every top-level window is sent the registered "TaskbarCreated" message.
+
+#include "toolkit/Records.h"
+#include "toolkit/Types.h"
+
+#include <gtk/gtk.h>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace orvanekf::gtk {
+
+class GtkPlatform;
+
+class TrayArea {
+public:
+    explicit TrayArea(GtkPlatform& platform);
+    ~TrayArea();
+    TrayArea(const TrayArea&) = delete;
+    TrayArea& operator=(const TrayArea&) = delete;
+
+    tk::BOOL notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data);
+    bool hostPresent() const { return m_host != 0; }
+
+    // The Windows mouse message for a GDK button event on an icon; nothing for an event the
+    // shell does not report (a triple click, a button past the third).
+    static std::optional<tk::UINT> mouseMessage(GdkEventType type, guint button);
+
+private:
+    struct Key {
+        tk::HWND hWnd;
+        tk::UINT uID;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Icon {
+        TrayArea* tray = nullptr;
+        Key key;
+        tk::UINT callbackMessage = 0;
+        tk::HICON hIcon = 0;
+        GtkStatusIcon* widget = nullptr;
+    };
+
+    void apply(Icon& icon, const tk::NOTIFYICONDATAA_V1& data);
+    void showImage(Icon& icon, int size);
+    void drop(std::unique_ptr<Icon> icon);
+    void dropAll();
+    // The X window that owns the tray selection now, 0 for none.
+    unsigned long currentHost() const;
+    static gboolean onButton(GtkStatusIcon* widget, GdkEventButton* event, gpointer icon);
+    static gboolean onSizeChanged(GtkStatusIcon* widget, gint size, gpointer icon);
+    static void onHostChange(GtkClipboard* selection, GdkEvent* event, gpointer self);
+
+    GtkPlatform& m_platform;
+    std::map<Key, std::unique_ptr<Icon>> m_icons;
+    GtkClipboard* m_hostSelection = nullptr; // owned by GTK
+    unsigned long m_hostAtom = 0;            // the selection's X atom
+    unsigned long m_host = 0;
+};
+
+} // namespace orvanekf::gtk

@@ -1,0 +1,190 @@
+// The contract suite's harness for the GTK platform: the real main loop in real time, under the
+// desktop session that tests/contract/gtk/x-session.sh gives each test, and the contract HTTP
+// server on loopback.
+
+#include "ContractHarness.h"
+#include "platform/gtk/GtkPlatform.h"
+#include "toolkit/WindowSlots.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <glib.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef ORVANEKF_PYTHON3
+#error "ORVANEKF_PYTHON3 names the Python interpreter for the contract server; the build sets it"
+#endif
+#ifndef ORVANEKF_CONTRACT_SERVER
+#error "ORVANEKF_CONTRACT_SERVER names contract_server.py; the build sets it"
+#endif
+
+namespace contract {
+
+namespace {
+
+// The server runs in a process group of its own, so that stopping the group also stops the
+// interpreter behind a launcher script (a version manager's python3 shim, say).
+void ownProcessGroup(gpointer) {
+    setpgid(0, 0);
+}
+
+// contract_server.py, started at the first test that asks for it and stopped when the test
+// process ends.
+class ContractServer {
+public:
+    static const std::string& base() {
+        static ContractServer server;
+        return server.m_base;
+    }
+
+    ~ContractServer() {
+        kill(-m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+
+private:
+    ContractServer() {
+        gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3),
+                         const_cast<gchar*>(ORVANEKF_CONTRACT_SERVER), nullptr};
+        gint out = -1;
+        GError* error = nullptr;
+        if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                      &ownProcessGroup, nullptr, &m_pid, nullptr, &out, nullptr,
+                                      &error)) {
+            const std::string message = error->message;
+            g_error_free(error);
+            throw std::runtime_error("cannot start the contract server: " + message);
+        }
+        // Its first line is its port.
+        FILE* lines = fdopen(out, "r");
+        int port = 0;
+        const bool read = lines && std::fscanf(lines, "%d", &port) == 1;
+        if (lines) {
+            std::fclose(lines);
+        }
+        if (!read || port <= 0) {
+            throw std::runtime_error("the contract server gave no port");
+        }
+        m_base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    }
+
+    GPid m_pid = 0;
+    std::string m_base;
+};
+
+// A loopback port that is bound but does not listen, so a connection to it is refused at once
+// for as long as the harness lives.
+class RefusingPort {
+public:
+    RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot reserve a loopback port");
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(m_socket); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+struct Posted {
+    tk::HWND hWnd;
+    tk::UINT msg;
+    tk::WPARAM wParam;
+    tk::LPARAM lParam;
+};
+
+char g_programName[] = "contract_gtk";
+char* g_argv[] = {g_programName, nullptr};
+
+class GtkHarness final : public ContractHarness {
+public:
+    GtkHarness() : m_platform(1, g_argv) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvanekf-gtk-XXXXXX");
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+        m_folder = pattern;
+        tk::installPlatform(&m_platform);
+    }
+
+    ~GtkHarness() override {
+        for (GSource* source : m_posted) {
+            g_source_destroy(source);
+            g_source_unref(source);
+        }
+        tk::installPlatform(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    tk::Platform& platform() override { return m_platform; }
+
+    void pump(int ms) override {
+        bool due = false;
+        g_timeout_add(static_cast<guint>(ms), &GtkHarness::onDue, &due);
+        while (!due) {
+            g_main_context_iteration(nullptr, TRUE);
+        }
+    }
+
+    std::string httpBase() override { return ContractServer::base(); }
+    std::string refusedUrl() override {
+        return "http://127.0.0.1:" + std::to_string(m_refusing.port()) + "/";
+    }
+
+    void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override {
+        GSource* source = g_idle_source_new();
+        g_source_set_callback(source, &GtkHarness::onPosted, new Posted{hWnd, msg, wParam, lParam},
+                              [](gpointer data) { delete static_cast<Posted*>(data); });
+        g_source_attach(source, nullptr);
+        m_posted.push_back(source);
+    }
+
+    std::string folder() override { return m_folder; }
+
+private:
+    static gboolean onDue(gpointer due) {
+        *static_cast<bool*>(due) = true;
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean onPosted(gpointer data) {
+        const Posted posted = *static_cast<Posted*>(data);
+        tk::WindowSlots::send(posted.hWnd, posted.msg, posted.wParam, posted.lParam);
+        return G_SOURCE_REMOVE;
+    }
+
+    orvanekf::gtk::GtkPlatform m_platform;
+    RefusingPort m_refusing;
+    std::string m_folder;
+    // Messages posted and perhaps not yet delivered; those left over are dropped with the
+    // harness, as a test's windows are gone by then.
+    std::vector<GSource*> m_posted;
+};
+
+} // namespace
+
+std::unique_ptr<ContractHarness> makeHarness() {
+    return std::make_unique<GtkHarness>();
+}
+
+} // namespace contract

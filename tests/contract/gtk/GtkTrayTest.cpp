@@ -1,0 +1,170 @@
+// The notification area: Shell_NotifyIconA's rules, real clicks on the icon through the X
+// server, and the tray host going away and coming back.
+
+#include "GtkTestSupport.h"
+#include "toolkit/Form.h"
+#include "toolkit/Platform.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace gtktest {
+namespace {
+
+constexpr tk::UINT kCallback = 0x8001; // any message will do; the record names it
+
+struct Seen {
+    tk::HWND hWnd;
+    tk::UINT msg;
+    tk::WPARAM wParam;
+    tk::LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+tk::LONG_PTR g_previous = 0;
+
+tk::LRESULT recordingProc(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+    g_seen.push_back({hWnd, msg, wParam, lParam});
+    return tk::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
+}
+
+class OwnerForm : public tk::Form {
+public:
+    OwnerForm() : tk::Form({"Tray owner", 3000, 2000, tk::IconId::Normal}) {}
+};
+
+class Tray : public GtkTest {
+protected:
+    Tray() {
+        g_seen.clear();
+        tk::System& sys = tk::system();
+        g_previous = sys.GetWindowLongA(owner.hWnd(), tk::GWL_WNDPROC);
+        sys.SetWindowLongA(owner.hWnd(), tk::GWL_WNDPROC,
+                           reinterpret_cast<tk::LONG_PTR>(&recordingProc));
+    }
+
+    tk::NOTIFYICONDATAA_V1 record(tk::UINT uID, const char* tip, tk::IconId icon) {
+        tk::NOTIFYICONDATAA_V1 data{};
+        data.cbSize = sizeof data;
+        data.hWnd = owner.hWnd();
+        data.uID = uID;
+        data.uFlags = tk::NIF_MESSAGE | tk::NIF_ICON | tk::NIF_TIP;
+        data.uCallbackMessage = kCallback;
+        data.hIcon = tk::platform().icon(icon);
+        std::strncpy(data.szTip, tip, sizeof data.szTip - 1);
+        return data;
+    }
+
+    tk::BOOL notify(tk::DWORD message, tk::NOTIFYICONDATAA_V1 data) {
+        return tk::system().Shell_NotifyIconA(message, &data);
+    }
+
+    // The icon's window once the tray has embedded it.
+    unsigned long embedded() {
+        unsigned long window = 0;
+        harness->pumpUntil(
+            [&] {
+                window = findWindow("Orvanekf tray icon");
+                return window != 0 && geometry(window).width > 0;
+            },
+            5000);
+        return window;
+    }
+
+    std::vector<tk::LPARAM> mouseMessages() const {
+        std::vector<tk::LPARAM> messages;
+        for (const Seen& seen : g_seen) {
+            if (seen.msg == kCallback && seen.wParam == 7) {
+                messages.push_back(seen.lParam);
+            }
+        }
+        return messages;
+    }
+
+    OwnerForm owner;
+};
+
+TEST_F(Tray, AddModifyAndDeleteFollowTheShellsRules) {
+    EXPECT_EQ(notify(tk::NIM_MODIFY, record(7, "tip", tk::IconId::Normal)), 0) << "not there yet";
+    EXPECT_NE(notify(tk::NIM_ADD, record(7, "tip", tk::IconId::Normal)), 0);
+    EXPECT_EQ(notify(tk::NIM_ADD, record(7, "tip", tk::IconId::Normal)), 0) << "there already";
+    EXPECT_NE(notify(tk::NIM_MODIFY, record(7, "new tip", tk::IconId::Alternate)), 0);
+    EXPECT_EQ(notify(tk::NIM_MODIFY, record(8, "tip", tk::IconId::Normal)), 0) << "another uID";
+
+    tk::NOTIFYICONDATAA_V1 wrongSize = record(7, "tip", tk::IconId::Normal);
+    wrongSize.cbSize = 504;
+    EXPECT_EQ(notify(tk::NIM_MODIFY, wrongSize), 0);
+    tk::NOTIFYICONDATAA_V1 noWindow = record(7, "tip", tk::IconId::Normal);
+    noWindow.hWnd = 0xDEAD0;
+    EXPECT_EQ(notify(tk::NIM_ADD, noWindow), 0);
+
+    EXPECT_NE(embedded(), 0u);
+    // The delete names the icon by window and uID alone.
+    tk::NOTIFYICONDATAA_V1 byKey{};
+    byKey.cbSize = sizeof byKey;
+    byKey.hWnd = owner.hWnd();
+    byKey.uID = 7;
+    EXPECT_NE(notify(tk::NIM_DELETE, byKey), 0);
+    EXPECT_EQ(notify(tk::NIM_DELETE, byKey), 0);
+    EXPECT_TRUE(harness->pumpUntil([] { return findWindow("Orvanekf tray icon") == 0; }, 3000));
+}
+
+TEST_F(Tray, ClicksOnTheIconReachTheOwnerAsTheShellSendsThem) {
+    ASSERT_NE(notify(tk::NIM_ADD, record(7, "Orvane在线客服客户端", tk::IconId::Normal)), 0);
+    const unsigned long window = embedded();
+    ASSERT_NE(window, 0u);
+    const Geometry icon = geometry(window);
+    run("xdotool mousemove " + std::to_string(icon.x + icon.width / 2) + " " +
+        std::to_string(icon.y + icon.height / 2));
+
+    struct Case {
+        std::string clicks;
+        std::vector<tk::LPARAM> messages;
+    };
+    const std::vector<Case> cases = {
+        {"click 1", {tk::WM_LBUTTONDOWN, tk::WM_LBUTTONUP}},
+        {"click --repeat 2 --delay 60 1",
+         {tk::WM_LBUTTONDOWN, tk::WM_LBUTTONUP, tk::WM_LBUTTONDOWN, tk::WM_LBUTTONDBLCLK,
+          tk::WM_LBUTTONUP}},
+        {"click 3", {tk::WM_RBUTTONDOWN, tk::WM_RBUTTONUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        g_seen.clear();
+        // Far enough apart that two cases never make one double click.
+        harness->pump(600);
+        run("xdotool " + c.clicks);
+        harness->pumpUntil([&] { return mouseMessages().size() >= c.messages.size(); }, 3000);
+        harness->pump(100);
+        EXPECT_EQ(mouseMessages(), c.messages);
+        for (const Seen& seen : g_seen) {
+            EXPECT_EQ(seen.hWnd, owner.hWnd());
+        }
+    }
+}
+
+TEST_F(Tray, ANewTrayHostDropsTheIconsAndIsAnnouncedToEveryWindow) {
+    OwnerForm second;
+    // Every form starts with the toolkit's own procedure, so one recorder serves both.
+    tk::system().SetWindowLongA(second.hWnd(), tk::GWL_WNDPROC,
+                                reinterpret_cast<tk::LONG_PTR>(&recordingProc));
+    ASSERT_NE(notify(tk::NIM_ADD, record(7, "tip", tk::IconId::Normal)), 0);
+    ASSERT_NE(embedded(), 0u);
+    g_seen.clear();
+
+    // jwm restarting makes its tray anew, as a restarted Windows shell makes its taskbar.
+    run("jwm -restart");
+    const auto announcedTo = [](tk::HWND hWnd) {
+        return std::any_of(g_seen.begin(), g_seen.end(),
+                           [&](const Seen& s) { return s.msg == 0xC0F1 && s.hWnd == hWnd; });
+    };
+    ASSERT_TRUE(harness->pumpUntil(
+        [&] { return announcedTo(owner.hWnd()) && announcedTo(second.hWnd()); }, 5000));
+    EXPECT_EQ(tk::system().RegisterWindowMessageA("TaskbarCreated"), 0xC0F1u);
+    EXPECT_EQ(notify(tk::NIM_MODIFY, record(7, "tip", tk::IconId::Alternate)), 0)
+        << "the old icon is gone";
+    EXPECT_NE(notify(tk::NIM_ADD, record(7, "tip", tk::IconId::Normal)), 0);
+    EXPECT_NE(embedded(), 0u);
+}
+
+} // namespace
+} // namespace gtktest
