@@ -13,7 +13,7 @@ have_all() {
     done
 }
 
-PACKAGES="wine wine32:i386 wine64 xvfb xauth locales python3"
+PACKAGES="wine wine32:i386 wine64 xvfb locales python3"
 if ! have_all $PACKAGES; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386

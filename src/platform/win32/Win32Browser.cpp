@@ -1,0 +1,130 @@
+#include "Win32Browser.h"
+
+#include "WideText.h"
+#include "Win32Platform.h"
+#include "toolkit/Error.h"
+
+#include <oleauto.h>
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kHostClass[] = L"OrvanekfBrowserHost";
+
+void registerHostClass() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = moduleInstance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kHostClass;
+        return RegisterClassExW(&wc);
+    }();
+    if (atom == 0) {
+        throw tk::Error("the browser's window class cannot be registered");
+    }
+}
+
+// A BSTR that is freed with the system's allocator when it goes.
+class Bstr {
+public:
+    Bstr() = default;
+    explicit Bstr(const std::wstring& text)
+        : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    ~Bstr() { SysFreeString(m_text); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+
+    BSTR get() const { return m_text; }
+    BSTR* put() {
+        SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
+    }
+
+private:
+    BSTR m_text = nullptr;
+};
+
+} // namespace
+
+Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const tk::PixelRect& bounds)
+    : m_platform(platform) {
+    registerHostClass();
+    m_host.reset(CreateWindowExW(
+        0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, bounds.x,
+        bounds.y, bounds.width, bounds.height, owner, nullptr, moduleInstance(), nullptr));
+    if (!m_host) {
+        throw tk::Error("the browser's window cannot be created");
+    }
+    embed(owner);
+    m_platform.browserCreated(*this);
+}
+
+void Win32Browser::embed(HWND owner) {
+    m_site = ComPtr<BrowserSite>::adopt(new BrowserSite(m_host.get(), owner));
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                m_object.putVoid()))) {
+        return;
+    }
+    auto* clientSite = static_cast<IOleClientSite*>(m_site.get());
+    m_object->SetClientSite(clientSite);
+    OleSetContainedObject(m_object.get(), TRUE);
+    RECT area{};
+    GetClientRect(m_host.get(), &area);
+    m_object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, m_host.get(), &area);
+    m_browser = m_object.query<IWebBrowser2>(IID_IWebBrowser2);
+    if (m_browser) {
+        // The client reports no failure to the agent, and neither may the control: no script
+        // error boxes, no dialogs of its own.
+        m_browser->put_Silent(VARIANT_TRUE);
+    }
+}
+
+Win32Browser::~Win32Browser() {
+    m_platform.browserDestroyed(*this);
+    if (m_object) {
+        if (auto inPlace = m_object.query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
+            inPlace->InPlaceDeactivate();
+        }
+        m_object->Close(OLECLOSE_NOSAVE);
+        m_object->SetClientSite(nullptr);
+    }
+    m_browser.reset();
+    m_object.reset();
+    m_site.reset();
+}
+
+void Win32Browser::navigate(const std::string& url) {
+    if (!m_browser) {
+        return;
+    }
+    const Bstr address(toWide(url));
+    VARIANT empty;
+    VariantInit(&empty);
+    m_browser->Navigate(address.get(), &empty, &empty, &empty, &empty);
+}
+
+std::string Win32Browser::locationName() const {
+    if (!m_browser) {
+        return {};
+    }
+    Bstr name;
+    if (FAILED(m_browser->get_LocationName(name.put())) || !name.get()) {
+        return {};
+    }
+    return fromWide(std::wstring_view(name.get(), SysStringLen(name.get())));
+}
+
+bool Win32Browser::translateAccelerator(MSG& msg) {
+    if (!m_object || !IsChild(m_host.get(), msg.hwnd)) {
+        return false;
+    }
+    auto active = m_object.query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    return active && active->TranslateAccelerator(&msg) == S_OK;
+}
+
+} // namespace win32

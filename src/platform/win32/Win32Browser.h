@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BrowserSite.h"
+#include "Handles.h"
+#include "WinApi.h"
+
+#include <exdisp.h>
+#include <string>
+
+namespace win32 {
+
+class Win32Platform;
+
+// The system's WebBrowser control, in place in a host window at the bounds the form gives,
+// held by this program's own container (BrowserSite). Where the control cannot be created, the
+// browser stays empty: navigations go nowhere and the title stays "", as for a page that does
+// not load.
+class Win32Browser final : public tk::NativeBrowser {
+public:
+    Win32Browser(Win32Platform& platform, HWND owner, const tk::PixelRect& bounds);
+    ~Win32Browser() override;
+    Win32Browser(const Win32Browser&) = delete;
+    Win32Browser& operator=(const Win32Browser&) = delete;
+
+    void navigate(const std::string& url) override;
+    std::string locationName() const override;
+
+    // Gives the control a keystroke meant for a window inside it first (Tab between the
+    // fields of a page, say); true when the control used it up.
+    bool translateAccelerator(MSG& msg);
+
+private:
+    void embed(HWND owner);
+
+    Win32Platform& m_platform;
+    UniqueWindow m_host;
+    ComPtr<BrowserSite> m_site;
+    ComPtr<IOleObject> m_object;
+    ComPtr<IWebBrowser2> m_browser;
+};
+
+} // namespace win32

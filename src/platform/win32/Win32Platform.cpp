@@ -1,0 +1,224 @@
+#include "Win32Platform.h"
+
+#include "CommandLine.h"
+#include "WideText.h"
+#include "Win32Browser.h"
+#include "Win32Menu.h"
+#include "Win32PictureBox.h"
+#include "Win32TextBox.h"
+#include "Win32Window.h"
+
+#include <algorithm>
+
+namespace win32 {
+
+namespace {
+
+// The resource ids of the icons, as the resource script numbers them.
+constexpr WORD kNormalIconResource = 1;
+constexpr WORD kAlternateIconResource = 2;
+
+// The session namespace: one copy per signed-in user, as a second agent on a terminal server
+// has a client of their own.
+constexpr char kInstanceMutex[] = "Local\\Orvanekf";
+
+Win32Window& windowOf(tk::NativeWindow& window) {
+    return static_cast<Win32Window&>(window);
+}
+
+BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) {
+        return TRUE;
+    }
+    const RECT& r = info.rcWork;
+    try {
+        reinterpret_cast<std::vector<tk::PixelRect>*>(data)->push_back(
+            {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    } catch (...) {
+        // Nothing may travel through the system's frames that called back; the monitors
+        // counted so far are the answer.
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+Win32Platform::OleSession::OleSession() : result(OleInitialize(nullptr)) {}
+
+Win32Platform::OleSession::~OleSession() {
+    if (SUCCEEDED(result)) {
+        OleUninitialize();
+    }
+}
+
+Win32Platform::Win32Platform() = default;
+
+Win32Platform::~Win32Platform() = default;
+
+std::string Win32Platform::appPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // The client's strings are UTF-8; it converts a path to the ANSI code page itself where it
+    // hands one to the system.
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+}
+
+bool Win32Platform::prevInstance() {
+    if (!m_instanceMutex) {
+        m_instanceMutex.reset(CreateMutexA(nullptr, FALSE, kInstanceMutex));
+        // The handle stays open to the end of the process, so that the copies started after
+        // this one find the mutex.
+        return m_instanceMutex && GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    return false;
+}
+
+std::string Win32Platform::commandLine() {
+    return fromWide(argumentsOf(GetCommandLineW()));
+}
+
+int Win32Platform::pixelsPerInch(int axis) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, axis) : 0;
+    if (screen) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : 96;
+}
+
+float Win32Platform::twipsPerPixelX() {
+    // A whole number of twips, as the screen's own TwipsPerPixelX: 15 at 96 dpi, 12 at 120.
+    return static_cast<float>(1440 / pixelsPerInch(LOGPIXELSX));
+}
+
+float Win32Platform::twipsPerPixelY() {
+    return static_cast<float>(1440 / pixelsPerInch(LOGPIXELSY));
+}
+
+std::vector<tk::PixelRect> Win32Platform::workAreas() {
+    std::vector<tk::PixelRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, &addWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
+Win32Platform::LoadedIcon& Win32Platform::loaded(tk::IconId id) {
+    auto it = m_icons.find(id);
+    if (it == m_icons.end()) {
+        const WORD resource =
+            id == tk::IconId::Normal ? kNormalIconResource : kAlternateIconResource;
+        const auto load = [resource](int widthMetric, int heightMetric) {
+            return UniqueIcon(static_cast<HICON>(LoadImageW(
+                moduleInstance(), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR)));
+        };
+        it =
+            m_icons
+                .emplace(id, LoadedIcon{load(SM_CXSMICON, SM_CYSMICON), load(SM_CXICON, SM_CYICON)})
+                .first;
+    }
+    return it->second;
+}
+
+tk::HICON Win32Platform::icon(tk::IconId id) {
+    return toolkitIcon(loaded(id).small.get());
+}
+
+HICON Win32Platform::largeIcon(tk::IconId id) {
+    return loaded(id).large.get();
+}
+
+std::unique_ptr<tk::NativeWindow> Win32Platform::createWindow(const tk::WindowSpec& spec,
+                                                              tk::WindowSink& sink) {
+    return std::make_unique<Win32Window>(*this, spec, sink);
+}
+
+std::unique_ptr<tk::NativeMenu>
+Win32Platform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
+    return std::make_unique<Win32Menu>(windowOf(owner).hwnd(), items);
+}
+
+std::unique_ptr<tk::NativeBrowser> Win32Platform::createBrowser(tk::NativeWindow& owner,
+                                                                const tk::PixelRect& bounds) {
+    return std::make_unique<Win32Browser>(*this, windowOf(owner).hwnd(), bounds);
+}
+
+std::unique_ptr<tk::NativeTransfer> Win32Platform::createTransfer(tk::NativeWindow&) {
+    return std::make_unique<Win32Transfer>(m_internet.handle());
+}
+
+std::unique_ptr<tk::NativeTextBox> Win32Platform::createTextBox(tk::NativeWindow& owner,
+                                                                const tk::PixelRect& bounds) {
+    return std::make_unique<Win32TextBox>(windowOf(owner).hwnd(), bounds);
+}
+
+std::unique_ptr<tk::NativePictureBox> Win32Platform::createPictureBox(tk::NativeWindow&,
+                                                                      const tk::PixelRect&) {
+    return std::make_unique<Win32PictureBox>();
+}
+
+void Win32Platform::browserCreated(Win32Browser& browser) {
+    m_browsers.push_back(&browser);
+}
+
+void Win32Platform::browserDestroyed(Win32Browser& browser) {
+    std::erase(m_browsers, &browser);
+}
+
+void Win32Platform::dispatch(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        // By index: a page's own code may close a browser while it handles the keystroke.
+        for (std::size_t i = 0; i < m_browsers.size(); ++i) {
+            if (m_browsers[i]->translateAccelerator(msg)) {
+                return;
+            }
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void Win32Platform::run() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        dispatch(msg);
+    }
+}
+
+void Win32Platform::pump(DWORD ms) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            dispatch(msg);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) {
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+                                  QS_ALLINPUT);
+    }
+}
+
+void Win32Platform::endNow() {
+    // TerminateProcess rather than ExitProcess: the latter runs the detach code of every DLL
+    // and the C runtime's exit handlers, and nothing at all may run after the end.
+    TerminateProcess(GetCurrentProcess(), 0);
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
+} // namespace win32

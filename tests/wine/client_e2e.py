@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Orvanekf.exe under Wine, against a small help desk on loopback.
+
+    client_e2e.py --prefix BASE --client EXE --probe PROBE --host HOST[:PORT] CASE
+
+Each case runs in a Wine session of its own (wine_session.py) with a fresh copy of the
+release folder. The probe (probe/WindowProbe.cpp) runs in the same desktop and watches the
+client's windows from outside or sends them messages; the help desk logs every request.
+
+Wine's browser renders no page on Debian (there is no HTML engine for it), so the login cannot
+complete here: the steps after the login are covered by the simulated and Linux suites.
+"""
+import argparse
+import http.server
+import os
+import shutil
+import socket
+import sys
+import threading
+import time
+
+import wine_session
+
+WINDOW_CLASS = "OrvanekfForm"
+CAPTION = "Orvane在线客服客户端"
+# Wine's screen has 96 dots per inch: 15 twips to the pixel.
+TWIPS_PER_PIXEL = 15
+WM_CLOSE = 0x0010
+WM_QUERYENDSESSION = 0x0011
+WM_ENDSESSION = 0x0016
+WATCH_MS = 60000
+APPEAR_TIMEOUT = 40
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- the help desk ---------------------------------------------------------------------------
+
+class HelpDesk:
+    """The pages the client asks for before the login, on the host the client was built for."""
+
+    PAGES = {
+        "/Lumrek/kflogin.asp": "<html><head><title>Orvane 登录</title></head>"
+                               "<body><form>login</form></body></html>",
+    }
+
+    def __init__(self, host):
+        name, _, port = host.partition(":")
+        self.port = int(port) if port else 80
+        # "localhost" may resolve to either loopback address; the help desk answers on both.
+        addresses = ["127.0.0.1"]
+        if name != "127.0.0.1" and socket.has_ipv6:
+            addresses.append("::1")
+        self.requests = []
+        self.servers = []
+        for address in addresses:
+            try:
+                self.servers.append(self._serve(address))
+            except OSError as error:
+                if address == "127.0.0.1":
+                    raise wine_session.SkipTest(
+                        "the help desk cannot listen on %s:%d (%s)" % (address, self.port, error))
+
+    def _serve(self, address):
+        desk = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                desk.requests.append(self.path)
+                body = desk.PAGES.get(self.path.split("?")[0], "").encode("utf-8")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        class Server(http.server.ThreadingHTTPServer):
+            address_family = socket.AF_INET6 if ":" in address else socket.AF_INET
+            daemon_threads = True
+
+        server = Server((address, self.port), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
+
+    def close(self):
+        for server in self.servers:
+            server.shutdown()
+            server.server_close()
+
+
+# --- what the probe saw ----------------------------------------------------------------------
+
+def parse_window(line):
+    head, _, caption = line.partition(" caption=")
+    fields = dict(part.split("=", 1) for part in head.split()[1:])
+    fields["caption"] = caption
+    return fields
+
+
+class Watch:
+    """The probe watching the client's windows, started before the client."""
+
+    def __init__(self, session, probe):
+        self.file = os.path.join(session.folder, "watch.txt")
+        self.process = session.start(probe, "watch", WINDOW_CLASS, str(WATCH_MS),
+                                     wine_session.windows_path(self.file))
+        check(wine_session.wait_for(lambda: self.lines()[:1] == ["ready"], APPEAR_TIMEOUT),
+              "the probe did not start")
+
+    def lines(self):
+        try:
+            with open(self.file, encoding="utf-8") as watch:
+                return watch.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def windows(self):
+        return [parse_window(line) for line in self.lines() if line.startswith("window ")]
+
+    def first_visible(self, timeout=APPEAR_TIMEOUT):
+        found = []
+
+        def seen():
+            found[:] = [w for w in self.windows() if w["visible"] == "1"]
+            return bool(found)
+
+        check(wine_session.wait_for(seen, timeout), "no window of the client became visible")
+        return found[0]
+
+    def latest(self, hwnd):
+        states = [w for w in self.windows() if w["hwnd"] == hwnd]
+        return states[-1] if states else None
+
+
+# --- the cases -------------------------------------------------------------------------------
+
+class Case:
+    def __init__(self, args, session):
+        self.args = args
+        self.session = session
+        self.release = os.path.join(session.folder, "Orvanekf")
+        os.makedirs(self.release)
+        source = os.path.dirname(os.path.abspath(args.client))
+        for name in ("Orvanekf.exe", "msg.wav", "exit.jpg"):
+            shutil.copy2(os.path.join(source, name), self.release)
+        self.exe = os.path.join(self.release, "Orvanekf.exe")
+        self.ini = os.path.join(self.release, "Orvanekf.ini")
+
+    def write_ini(self, left, top):
+        with open(self.ini, "w", newline="\r\n") as ini:
+            ini.write("[Position]\nLeft=%s\nTop=%s\n" % (left, top))
+
+    def ini_text(self):
+        with open(self.ini, "rb") as ini:
+            return ini.read()
+
+    def start_client(self, *args):
+        return self.session.start(self.exe, *args)
+
+    def probe(self, *args):
+        status = self.session.run(self.args.probe, *args, timeout=60)
+        check(status == 0, "the probe failed: %s" % " ".join(args))
+
+    def ended(self, client, timeout=30):
+        try:
+            client.wait(timeout=timeout)
+            return True
+        except Exception:
+            return False
+
+
+def case_login_window(case, desk):
+    """At the stored position, topmost, with its caption, and the login page requested."""
+    case.write_ini(1500, 900)
+    stored = case.ini_text()
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client()
+    shown = watch.first_visible()
+    check(shown["caption"] == CAPTION, "caption when shown: %r" % shown["caption"])
+    check((shown["x"], shown["y"]) == ("100", "60"),
+          "shown at %s,%s instead of the stored 100,60" % (shown["x"], shown["y"]))
+    check(shown["topmost"] == "1", "the login window is not topmost")
+    check(shown["client"] == "%dx%d" % (4860 // TWIPS_PER_PIXEL, 3360 // TWIPS_PER_PIXEL),
+          "client area %s" % shown["client"])
+    check(shown["maximizebox"] == "0" and shown["minimizebox"] == "1" and
+          shown["thickframe"] == "0", "not a fixed window with a minimise box: %s" % shown)
+    check(wine_session.wait_for(lambda: "/Lumrek/kflogin.asp" in desk.requests, 30),
+          "the login page was not requested: %s" % desk.requests)
+    # The login watch copies the browser's title into the caption once a second; Wine's
+    # browser shows no page, so the title it copies is empty.
+    check(wine_session.wait_for(lambda: watch.latest(shown["hwnd"])["caption"] == "", 10),
+          "the login watch did not take over the caption")
+    check(client.poll() is None, "the client ended by itself")
+    check(case.ini_text() == stored, "the settings file changed while the client ran")
+
+
+def case_second_copy(case, desk):
+    """A second copy ends at once and shows nothing; the first one goes on."""
+    watch = Watch(case.session, case.args.probe)
+    first = case.start_client()
+    shown = watch.first_visible()
+    second = case.start_client("logoff")
+    check(case.ended(second), "the second copy did not end")
+    check(second.returncode == 0, "the second copy ended with %s" % second.returncode)
+    time.sleep(1)
+    handles = {w["hwnd"] for w in watch.windows()}
+    check(handles == {shown["hwnd"]}, "the second copy made windows: %s" % handles)
+    check(first.poll() is None, "the first copy ended")
+    check(not os.path.exists(case.ini), "a settings file was written")
+
+
+def case_query_end_session(case, desk):
+    """The end of the Windows session ends the client at once, with nothing written."""
+    case.write_ini(3000, 1500)
+    stored = case.ini_text()
+    stamp = os.stat(case.ini).st_mtime_ns
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client()
+    watch.first_visible()
+    # A session that goes on is no reason to end.
+    case.probe("post", WINDOW_CLASS, str(WM_ENDSESSION), "0", "0")
+    time.sleep(1.5)
+    check(client.poll() is None, "WM_ENDSESSION with wParam 0 ended the client")
+    case.probe("send", WINDOW_CLASS, str(WM_QUERYENDSESSION), "0", "0")
+    check(case.ended(client), "WM_QUERYENDSESSION did not end the client")
+    check(case.ini_text() == stored and os.stat(case.ini).st_mtime_ns == stamp,
+          "the settings file was written at the end of the session")
+
+
+def case_close_before_login(case, desk):
+    """A close before the login ends the client and saves the window's position."""
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client()
+    shown = watch.first_visible()
+    check((shown["x"], shown["y"]) == ("0", "0"),
+          "without a settings file the window is at %s,%s" % (shown["x"], shown["y"]))
+    check(not os.path.exists(case.ini), "start-up created the settings file")
+    case.probe("move", WINDOW_CLASS, "200", "150")
+    check(wine_session.wait_for(
+        lambda: (watch.latest(shown["hwnd"])["x"], watch.latest(shown["hwnd"])["y"]) ==
+        ("200", "150"), 10), "the window did not move")
+    case.probe("post", WINDOW_CLASS, str(WM_CLOSE), "0", "0")
+    check(case.ended(client), "the close did not end the client")
+    text = case.ini_text().decode("ascii")
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
+    check(lines == ["[Position]", "Left=3000", "Top=2250"], "settings file: %r" % text)
+
+
+def case_logoff(case, desk):
+    """"logoff" on the command line opens no window and ends; in this test's own prefix."""
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client("logoff")
+    check(case.ended(client, timeout=60), "the power action did not end the program")
+    time.sleep(1)
+    check(watch.windows() == [], "the power action made windows: %s" % watch.windows())
+    check(not os.path.exists(case.ini), "the power action wrote a settings file")
+    check(desk.requests == [], "the power action sent requests: %s" % desk.requests)
+    # The log-off reached the session: the system asked every program, the probe too, whether
+    # the session may end.
+    check("queryendsession" in watch.lines(), "the session was not asked to end: %s" %
+          watch.lines())
+
+
+CASES = {
+    "login-window": case_login_window,
+    "second-copy": case_second_copy,
+    "query-end-session": case_query_end_session,
+    "close-before-login": case_close_before_login,
+    "logoff": case_logoff,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--host", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+
+    def body():
+        wine_session.require_tools()
+        desk = HelpDesk(args.host)
+        try:
+            with wine_session.WineSession(args.prefix, args.case) as session:
+                started = time.monotonic()
+                try:
+                    CASES[args.case](Case(args, session), desk)
+                except Failure as failure:
+                    print("FAILED %s: %s" % (args.case, failure))
+                    with open(session.log, "rb") as log:
+                        sys.stdout.write(log.read().decode("utf-8", "replace")[-4000:])
+                    return 1
+                print("PASSED %s in %.1f s" % (args.case, time.monotonic() - started))
+                return 0
+        finally:
+            desk.close()
+
+    return wine_session.main_guard(body)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,198 @@
+// The Wine tests' probe: a small program of our own that runs in the same desktop as the client
+// and looks at its windows from outside, or sends them what the system or the shell would.
+//
+//   orvanekf-probe watch CLASS MS OUTFILE
+//       Writes "ready", then one line for every change it sees in the top-level windows of
+//       that class during MS milliseconds (looking every few milliseconds), then "end". Each
+//       line is flushed at once, so a probe that is ended early leaves what it saw. A hidden
+//       top-level window of its own notes the end of the Windows session as it reaches every
+//       program: "queryendsession" and "endsession WPARAM".
+//   orvanekf-probe post CLASS MSG WPARAM LPARAM
+//       Posts the message to the first window of the class, as the shell posts a callback.
+//   orvanekf-probe send CLASS MSG WPARAM LPARAM
+//       Sends it and waits at most five seconds for the answer, as the system sends
+//       WM_QUERYENDSESSION; a receiver that ends instead of answering is no error.
+//   orvanekf-probe move CLASS X Y
+//       Moves the first window of the class to X, Y on the screen, as the agent's mouse would.
+//
+// Arguments arrive as UTF-16 (wmain), so the output file's path may hold any character.
+// Numbers may be decimal or 0x-hexadecimal. The exit status is 0, or 2 when no window of the
+// class exists (post, send, move) or the arguments are wrong.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+std::string utf8(const std::wstring& wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        nullptr, nullptr);
+    return text;
+}
+
+long number(const wchar_t* text) {
+    return static_cast<long>(std::wcstoul(text, nullptr, 0));
+}
+
+std::vector<HWND> windowsOf(const wchar_t* className) {
+    std::vector<HWND> found;
+    HWND hWnd = nullptr;
+    while ((hWnd = FindWindowExW(nullptr, hWnd, className, nullptr)) != nullptr) {
+        found.push_back(hWnd);
+    }
+    return found;
+}
+
+// Everything the tests look at, on one line; the caption comes last since it may hold spaces.
+std::string describe(HWND hWnd) {
+    RECT outer{};
+    GetWindowRect(hWnd, &outer);
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    const LONG style = GetWindowLongA(hWnd, GWL_STYLE);
+    const LONG exStyle = GetWindowLongA(hWnd, GWL_EXSTYLE);
+    wchar_t caption[512] = {};
+    GetWindowTextW(hWnd, caption, 512);
+    char line[1400];
+    std::snprintf(line, sizeof line,
+                  "window hwnd=0x%lx visible=%d iconic=%d topmost=%d x=%ld y=%ld width=%ld "
+                  "height=%ld client=%ldx%ld maximizebox=%d minimizebox=%d thickframe=%d "
+                  "caption=%s",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
+                  IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0,
+                  (exStyle & WS_EX_TOPMOST) ? 1 : 0, outer.left, outer.top,
+                  outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom,
+                  (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0,
+                  (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
+    return line;
+}
+
+FILE* g_out = nullptr;
+
+void note(const char* line) {
+    std::fprintf(g_out, "%s\n", line);
+    std::fflush(g_out);
+}
+
+LRESULT CALLBACK sessionProcedure(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_QUERYENDSESSION) {
+        note("queryendsession");
+        return TRUE;
+    }
+    if (msg == WM_ENDSESSION) {
+        note(wParam ? "endsession 1" : "endsession 0");
+        return 0;
+    }
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+// A window of the probe's own that hears what the system tells every program.
+HWND sessionWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = sessionProcedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OrvanekfProbe";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"probe", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
+void waitDispatching(DWORD ms) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+    }
+}
+
+int watch(const wchar_t* className, DWORD ms, const wchar_t* outFile) {
+    g_out = _wfopen(outFile, L"wb");
+    if (!g_out) {
+        return 2;
+    }
+    FILE* out = g_out;
+    sessionWindow();
+    note("ready");
+    std::map<HWND, std::string> seen;
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    while (GetTickCount64() < deadline) {
+        std::map<HWND, std::string> now;
+        for (HWND hWnd : windowsOf(className)) {
+            now[hWnd] = describe(hWnd);
+        }
+        for (const auto& [hWnd, line] : now) {
+            const auto before = seen.find(hWnd);
+            if (before == seen.end() || before->second != line) {
+                std::fprintf(out, "%s\n", line.c_str());
+                std::fflush(out);
+            }
+        }
+        for (const auto& [hWnd, line] : seen) {
+            if (!now.contains(hWnd)) {
+                std::fprintf(out, "gone hwnd=0x%lx\n",
+                             static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)));
+                std::fflush(out);
+            }
+        }
+        seen = std::move(now);
+        waitDispatching(5);
+    }
+    std::fputs("end\n", out);
+    std::fclose(out);
+    return 0;
+}
+
+HWND firstOf(const wchar_t* className) {
+    return FindWindowW(className, nullptr);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        return 2;
+    }
+    const std::wstring command = argv[1];
+    const wchar_t* className = argv[2];
+    if (command == L"watch" && argc == 5) {
+        return watch(className, static_cast<DWORD>(number(argv[3])), argv[4]);
+    }
+    const HWND hWnd = firstOf(className);
+    if (!hWnd) {
+        std::fprintf(stderr, "no window of class %s\n", utf8(className).c_str());
+        return 2;
+    }
+    if ((command == L"post" || command == L"send") && argc == 6) {
+        const auto msg = static_cast<UINT>(number(argv[3]));
+        const auto wParam = static_cast<WPARAM>(number(argv[4]));
+        const auto lParam = static_cast<LPARAM>(number(argv[5]));
+        if (command == L"post") {
+            PostMessageA(hWnd, msg, wParam, lParam);
+        } else {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(hWnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer);
+        }
+        std::printf("%s 0x%lx\n", utf8(command).c_str(),
+                    static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)));
+        return 0;
+    }
+    if (command == L"move" && argc == 5) {
+        SetWindowPos(hWnd, nullptr, static_cast<int>(number(argv[3])),
+                     static_cast<int>(number(argv[4])), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        std::printf("%s\n", describe(hWnd).c_str());
+        return 0;
+    }
+    return 2;
+}

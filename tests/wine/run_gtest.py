@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Runs a GoogleTest executable built with MinGW under Wine, in a session of its own.
+
+    run_gtest.py --prefix BASE [--server SCRIPT VARIABLE] EXE [GTEST ARGS...]
+
+With --server, the HTTP server SCRIPT (which prints its loopback port on its first line) runs
+for the executable's time, and the environment variable VARIABLE names its base address. The exit status is the executable's, or 77 (skipped)
+when Wine is not installed.
+"""
+import argparse
+import subprocess
+import sys
+
+import wine_session
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--server", nargs=2, metavar=("SCRIPT", "VARIABLE"))
+    parser.add_argument("exe")
+    parser.add_argument("gtest_args", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+
+    def body():
+        server = None
+        extra_env = {}
+        try:
+            if args.server:
+                script, variable = args.server
+                server = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE,
+                                          text=True)
+                port = server.stdout.readline().strip()
+                if not port:
+                    raise RuntimeError("the test server %s did not start" % script)
+                extra_env[variable] = "http://127.0.0.1:%s/" % port
+            with wine_session.WineSession(args.prefix, "gtest") as session:
+                # The executable's own output is the test's: it goes straight to ours.
+                process = session.start(args.exe, "--gtest_color=no", *args.gtest_args,
+                                        extra_env=extra_env, stdout=sys.stdout)
+                return process.wait(timeout=540)
+        finally:
+            if server:
+                server.terminate()
+                server.wait(timeout=10)
+
+    return wine_session.main_guard(body)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

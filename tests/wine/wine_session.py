@@ -1,0 +1,245 @@
+"""Wine sessions for the Win32 tests: a prefix, a display and a virtual desktop of their own.
+
+A base prefix is made once per test run (make_base_prefix): 32-bit, booted, with every program
+shown in one virtual desktop with a taskbar, so windows and the notification area behave as on
+Windows although Xvfb has no window manager. Each test then works in a copy of it
+(WineSession): its files are hard links to the base's, except the registry and the user's
+folders, which a test changes, so a test starts in no time and changes nothing for the next
+one. A copy has its own wineserver, so a test's programs, its single-instance mutex and a
+log-off in it stay inside the test.
+
+Every helper fails with SkipTest when wine or Xvfb is missing; the scripts turn that into exit
+status 77, which ctest reports as skipped.
+"""
+import contextlib
+import fcntl
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+# Wine's ANSI code page follows the Unix locale: 936, the agents' own, needs zh_CN.
+LOCALE = "zh_CN.UTF-8"
+DESKTOP_SIZE = "1024x768"
+READY_MARK = ".orvanekf-ready"
+
+# The registry of a base prefix: one virtual desktop for every program, and no crash dialog
+# that would wait for a click nobody gives.
+PREFIX_SETTINGS = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"Default"="%s"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
+"ShowCrashDialog"=dword:00000000
+""" % DESKTOP_SIZE
+
+
+class SkipTest(Exception):
+    pass
+
+
+def require_tools():
+    for tool in ("wine", "wineboot", "wineserver", "Xvfb"):
+        if shutil.which(tool) is None:
+            raise SkipTest("%s is not installed (tests/wine/install-wine.sh installs it)" % tool)
+
+
+def windows_path(path):
+    """The path under the drive by which Wine shows the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine_env(prefix, display):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEARCH": "win32",
+        "WINEDEBUG": "-all",
+        "DISPLAY": display,
+        "LANG": LOCALE,
+        "LC_ALL": LOCALE,
+    })
+    # Wine must not ask to install its Mono or Gecko packages: there is no network to fetch
+    # them, and a dialog would wait for ever.
+    env["WINEDLLOVERRIDES"] = "mscoree="
+    return env
+
+
+class Display:
+    """An Xvfb display of its own, on the first free display number."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset", "-dpi", "96"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def _run_quietly(args, env, log, timeout):
+    with open(log, "ab") as out:
+        subprocess.run(args, env=env, stdout=out, stderr=subprocess.STDOUT, timeout=timeout,
+                       check=False)
+
+
+def make_base_prefix(prefix):
+    """Makes a fresh base prefix: wineboot -i, then the settings, then wineserver -w."""
+    require_tools()
+    shutil.rmtree(prefix, ignore_errors=True)
+    log = prefix + ".log"
+    if os.path.exists(log):
+        os.remove(log)
+    display = Display()
+    try:
+        env = wine_env(prefix, display.name)
+        env["WINEDLLOVERRIDES"] = "mscoree=;mshtml="
+        _run_quietly(["wineboot", "-i"], env, log, 300)
+        # Services are still shutting down when wineboot returns; the first program started
+        # before they are done stalls for seconds.
+        _run_quietly(["wineserver", "-w"], env, log, 300)
+        settings = os.path.join(prefix, "orvanekf-settings.reg")
+        with open(settings, "w", encoding="ascii") as out:
+            out.write(PREFIX_SETTINGS)
+        _run_quietly(["wine", "regedit", "/S", windows_path(settings)], env, log, 120)
+        _run_quietly(["wineserver", "-w"], env, log, 300)
+        os.remove(settings)
+    finally:
+        display.close()
+    if not os.path.isfile(os.path.join(prefix, "system.reg")):
+        raise RuntimeError("wineboot made no prefix in %s (see %s)" % (prefix, log))
+    open(os.path.join(prefix, READY_MARK), "w").close()
+
+
+@contextlib.contextmanager
+def _prefix_lock(prefix):
+    # Tests that run side by side must not make the same base prefix twice, nor copy one
+    # that is being made.
+    os.makedirs(os.path.dirname(os.path.abspath(prefix)), exist_ok=True)
+    with open(prefix + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def fresh_base_prefix(prefix):
+    """Makes the base prefix anew, as the fixture does at the start of every test run."""
+    with _prefix_lock(prefix):
+        make_base_prefix(prefix)
+
+
+def ensure_base_prefix(prefix):
+    """The base prefix, made first when no test run has made one yet."""
+    with _prefix_lock(prefix):
+        if not os.path.exists(os.path.join(prefix, READY_MARK)):
+            make_base_prefix(prefix)
+
+
+def _copy_prefix(base, target):
+    # Hard links for the system's files, which no test writes; real copies of what Wine or a
+    # test may change in place.
+    subprocess.run(["cp", "-al", base, target], check=True)
+    for name in os.listdir(target):
+        if name.endswith(".reg"):
+            path = os.path.join(target, name)
+            os.remove(path)
+            shutil.copy2(os.path.join(base, name), path)
+    users = os.path.join(target, "drive_c", "users")
+    shutil.rmtree(users)
+    shutil.copytree(os.path.join(base, "drive_c", "users"), users, symlinks=True)
+
+
+class WineSession:
+    """A test's own copy of the base prefix, display and wineserver."""
+
+    def __init__(self, base_prefix, name):
+        require_tools()
+        ensure_base_prefix(base_prefix)
+        self.folder = tempfile.mkdtemp(prefix="orvanekf-wine-%s-" % name)
+        self.prefix = os.path.join(self.folder, "prefix")
+        _copy_prefix(base_prefix, self.prefix)
+        self.display = Display()
+        self.env = wine_env(self.prefix, self.display.name)
+        self.log = os.path.join(self.folder, "wine.log")
+        self.processes = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self, exe, *args, extra_env=None, stdout=None):
+        """Starts a Windows program in the session and returns its process."""
+        env = dict(self.env)
+        env.update(extra_env or {})
+        out = stdout if stdout is not None else open(self.log, "ab")
+        process = subprocess.Popen(["wine", exe, *args], env=env, stdout=out,
+                                   stderr=subprocess.STDOUT if stdout is None else None)
+        self.processes.append(process)
+        return process
+
+    def run(self, exe, *args, timeout=60):
+        """Runs a Windows program to its end and returns its exit status."""
+        process = self.start(exe, *args)
+        return process.wait(timeout=timeout)
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for process in self.processes:
+            with contextlib.suppress(Exception):
+                process.kill()
+                process.wait(timeout=10)
+        with contextlib.suppress(Exception):
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        self.display.close()
+        if os.environ.get("ORVANEKF_KEEP_WINE_SESSION"):
+            print("session kept in", self.folder)
+        else:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def main_guard(body):
+    """Runs a script's body, turning a missing Wine into ctest's skip status."""
+    try:
+        return body()
+    except SkipTest as skip:
+        print("SKIP:", skip)
+        return SKIP
+
+
+def wait_for(condition, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(interval)
+    return condition()
+
+
+if __name__ == "__main__":
+    sys.exit("a library for the Wine test scripts; run make_prefix.py, run_gtest.py or "
+             "client_e2e.py")
