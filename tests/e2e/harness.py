@@ -1,0 +1,142 @@
+"""What every end-to-end scenario sets up: a network and a desktop of its own, the stand-in help
+desk on the port the client was built for, and a fresh copy of the client; and the steps'
+reporting, with a picture of the screen when a step fails.
+
+A scenario runs as  SCRIPT --client PATH --helpdesk PATH --host HOST[:PORT] [--artifacts DIR]
+and ends with status 0 when every step passed, 1 when one failed, and 77 (ctest's skip) when the
+client was built for a help desk that is not on this machine.
+"""
+
+import argparse
+import contextlib
+import shutil
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+import network
+from client import ClientFolder
+from desktop import Desktop, missing_programs
+from drive import Drive
+from helpdesk import HelpDesk
+from screen import Screen
+from tray import Tray
+
+SKIPPED = 77
+LOOPBACK_HOSTS = ("localhost", "127.0.0.1")
+
+
+def parse_arguments(description):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--client", required=True, type=Path, help="the built Orvanekf")
+    parser.add_argument("--helpdesk", required=True, type=Path, help="orvanekf-helpdesk")
+    parser.add_argument("--host", required=True,
+                        help="the help desk address the client was built for, host[:port]")
+    parser.add_argument("--artifacts", type=Path,
+                        help="where logs, screenshots and recordings go (default: a folder "
+                             "named after the scenario in the current folder)")
+    return parser.parse_args()
+
+
+def loopback_port(host):
+    """The port of a host[:port] on this machine, or None for any other host."""
+    name, _, port = host.rpartition(":") if ":" in host else (host, "", "80")
+    return int(port) if name in LOOPBACK_HOSTS else None
+
+
+class Run:
+    """One scenario's world. Use it as a context manager; it tears everything down."""
+
+    def __init__(self, arguments, artifacts):
+        self.port = loopback_port(arguments.host)
+        self.arguments = arguments
+        self.artifacts = artifacts
+        self.desktop = None
+        self.screen = None
+        self.helpdesk = None
+        self._folder = None
+        self._owned = []
+        self._started = time.monotonic()
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        self.artifacts.mkdir(parents=True)
+        # Sockets live in here, and a socket's path must be short: a folder under /tmp.
+        self._folder = Path(tempfile.mkdtemp(prefix="orvanekf-e2e-"))
+        try:
+            self.desktop = Desktop(self._folder / "desktop", self.artifacts / "logs")
+            self.desktop.start()
+            self.screen = Screen(self.desktop.env)
+            self.drive = Drive(self.desktop.env)
+            self.tray = Tray(self.screen)
+            self.helpdesk = HelpDesk(self.arguments.helpdesk, self._folder / "helpdesk-data",
+                                     self.artifacts / "logs" / "helpdesk.log", port=self.port,
+                                     env=self.desktop.env)
+            self.client_folder = ClientFolder(self.arguments.client, self._folder / "client")
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def __exit__(self, *failure):
+        for thing in reversed(self._owned):
+            thing.stop()
+        if self.helpdesk is not None:
+            self.helpdesk.stop()
+        if self.desktop is not None:
+            self.desktop.stop()
+        if self._folder is not None:
+            shutil.rmtree(self._folder, ignore_errors=True)
+
+    def own(self, thing):
+        """Hands the run something to stop at its end (a client, a recorder, a watch)."""
+        self._owned.append(thing)
+        return thing
+
+    def start_client(self):
+        return self.own(self.client_folder.start(self.desktop))
+
+    @contextlib.contextmanager
+    def step(self, title):
+        """One step of the scenario: printed when it passes; on failure a picture of the
+        screen is kept in the artifacts and the failure goes on up."""
+        begun = time.monotonic()
+        try:
+            yield
+        except BaseException:
+            picture = self.artifacts / "failure.png"
+            with contextlib.suppress(Exception):
+                self.screen.save(picture)
+            print(f"FAILED: {title}", flush=True)
+            print(f"  the screen at the failure: {picture}", flush=True)
+            raise
+        print(f"ok   {title} ({time.monotonic() - begun:.1f} s)", flush=True)
+
+    def elapsed(self):
+        return time.monotonic() - self._started
+
+
+def main(name, description, scenario):
+    """Runs scenario(run) in a fresh world and turns its outcome into the exit status."""
+    arguments = parse_arguments(description)
+    if loopback_port(arguments.host) is None:
+        print(f"skipped: the client was built for {arguments.host}, which is not on this "
+              "machine; build with -DORVANEKF_HOST=localhost[:port] or 127.0.0.1[:port]")
+        return SKIPPED
+    if missing := missing_programs():
+        print(f"missing programs: {' '.join(missing)}; scripts/install-deps.sh e2e installs "
+              "them", flush=True)
+        return 1
+    network.isolate()
+    artifacts = (arguments.artifacts or Path.cwd() / name).resolve()
+    try:
+        with Run(arguments, artifacts) as run:
+            scenario(run)
+            print(f"passed: {name} in {run.elapsed():.0f} s", flush=True)
+    except Exception:
+        traceback.print_exc()
+        print(f"logs, pictures and recordings: {artifacts}", flush=True)
+        return 1
+    return 0

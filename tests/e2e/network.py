@@ -1,0 +1,54 @@
+"""A network of the run's own: a fresh network namespace with nothing but its loopback.
+
+The client is built for a fixed help desk address (localhost, port 80, in the linux preset), and
+a run must not meet whatever else on the machine listens there, nor another run at the same
+time. Inside a namespace of its own the run has 127.0.0.1 and every port to itself, and nothing
+it starts can reach beyond the machine. Root gets one with unshare --net; other users through a
+user namespace where the kernel allows it. Where neither works the run shares the machine's
+network and says so.
+"""
+
+import fcntl
+import os
+import socket
+import struct
+import subprocess
+import sys
+
+MARK = "ORVANEKF_E2E_OWN_NETWORK"
+SIOCGIFFLAGS = 0x8913
+SIOCSIFFLAGS = 0x8914
+IFF_UP = 0x1
+
+
+def _unshare_command():
+    options = ["--net"] if os.geteuid() == 0 else ["--user", "--map-root-user", "--net"]
+    probe = subprocess.run(["unshare", *options, "true"], capture_output=True)
+    return ["unshare", *options, "--"] if probe.returncode == 0 else None
+
+
+def _bring_up_loopback():
+    # A new namespace's loopback is down; this is what `ip link set lo up` does, without
+    # needing iproute2.
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sH14x", b"lo", 0)
+        flags = struct.unpack("16sH14x", fcntl.ioctl(probe, SIOCGIFFLAGS, request))[1]
+        fcntl.ioctl(probe, SIOCSIFFLAGS, struct.pack("16sH14x", b"lo", flags | IFF_UP))
+
+
+def isolate():
+    """Runs the rest of this program in a network namespace of its own, when it can.
+
+    The first call replaces the process with the same program under unshare; in there, the
+    call brings the loopback up and returns. Returns True inside an own namespace.
+    """
+    if os.environ.get(MARK) == "1":
+        _bring_up_loopback()
+        return True
+    command = _unshare_command()
+    if command is None:
+        print("note: no network namespace available; the run shares this machine's network",
+              flush=True)
+        return False
+    os.environ[MARK] = "1"
+    os.execvp(command[0], [*command, sys.executable, *sys.argv])

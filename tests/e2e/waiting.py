@@ -1,0 +1,39 @@
+"""Waiting for what a desktop does in its own time.
+
+Everything the tests observe (a window appearing, a request in the help desk's log, the tray icon
+changing colour) happens asynchronously, so each check is polled with a generous limit rather
+than expected after a fixed delay.
+"""
+
+import time
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(what, probe, seconds=20.0, interval=0.1):
+    """Calls probe until it returns a true value and returns that value.
+
+    what names the awaited state for the failure message; the message also shows the last value
+    the probe returned, which is usually the quickest clue to what went wrong.
+    """
+    deadline = time.monotonic() + seconds
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() >= deadline:
+            raise Timeout(f"waited {seconds:g} s for {what}; last seen: {last!r}")
+        time.sleep(interval)
+
+
+def holds(what, probe, expected, seconds, interval=0.2):
+    """Checks that probe keeps returning expected for the whole period."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = probe()
+        if value != expected:
+            raise AssertionError(f"{what}: expected {expected!r} throughout, saw {value!r}")
+        time.sleep(interval)
