@@ -38,6 +38,10 @@ public:
     //   GET {base}slow?ms=M&n=N    the same N bytes after M milliseconds
     //   GET {base}status?code=C&n=N  status C with N bytes
     //   GET {base}page?title=T     an HTML page whose title is T
+    //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
+    //                              session=s3cr3t) and a lasting one (lasting=1)
+    //   GET {base}echo-cookie      the request's Cookie header as the body
+    //   GET {base}peer             the client's port, to tell a reused connection from a new one
     virtual std::string httpBase() = 0;
     // An address on loopback where nothing listens.
     virtual std::string refusedUrl() = 0;

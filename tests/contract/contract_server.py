@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The contract suite's HTTP server: a few endpoints with known answers, on loopback.
+"""The test HTTP server of the contract suite and the platform tests: a few endpoints with
+known answers, on loopback (the endpoints are listed in ContractHarness.h).
 
 Prints its port on the first line of standard output, then serves until killed.
 """
@@ -20,10 +21,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def answer(self, code, body, content_type="text/plain"):
+    def answer(self, code, body, content_type="text/plain", headers=()):
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
+        for header, value in headers:
+            self.send_header(header, value)
         self.end_headers()
         self.wfile.write(body)
 
@@ -45,6 +48,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             title = query.get("title", [""])[0]
             html = "<html><head><meta charset='utf-8'><title>%s</title></head><body>%s</body></html>"
             self.answer(200, (html % (title, title)).encode("utf-8"), "text/html; charset=utf-8")
+        elif name == "set-cookie":
+            self.answer(200, b"<html><head><title>set</title></head><body>set</body></html>",
+                        "text/html; charset=utf-8",
+                        [("Set-Cookie", "session=s3cr3t; Path=/; HttpOnly"),
+                         ("Set-Cookie", "lasting=1; Path=/; Max-Age=3600")])
+        elif name == "echo-cookie":
+            self.answer(200, self.headers.get("Cookie", "").encode("ascii", "replace"))
+        elif name == "peer":
+            self.answer(200, str(self.client_address[1]).encode("ascii"))
         else:
             self.answer(404, b"not found")
 

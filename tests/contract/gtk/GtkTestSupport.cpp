@@ -81,8 +81,8 @@ void ownProcessGroup(gpointer) {
 } // namespace
 
 TestServer::TestServer() {
-    gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3), const_cast<gchar*>(ORVANEKF_TEST_SERVER),
-                     nullptr};
+    gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3),
+                     const_cast<gchar*>(ORVANEKF_CONTRACT_SERVER), nullptr};
     gint out = -1;
     GPid pid = 0;
     if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,

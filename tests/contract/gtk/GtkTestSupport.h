@@ -32,10 +32,8 @@ std::string property(unsigned long window, const std::string& name);
 // Asks the window manager to close a window (_NET_CLOSE_WINDOW), as its close box does.
 void requestClose(unsigned long window);
 
-// tests/contract/gtk/test_server.py: prints its port, then serves
-//   GET /set      a page titled "set" that sets a session cookie (HttpOnly) and a lasting one
-//   GET /echo     the request's Cookie header as the body
-//   GET /peer     the client's port as the body, to tell a reused connection from a new one
+// The contract server (tests/contract/contract_server.py, endpoints in ContractHarness.h) in a
+// process of its own.
 class TestServer {
 public:
     TestServer();

@@ -32,10 +32,10 @@ protected:
 TEST_F(Transfer, CarriesTheBrowsersCookiesSessionCookiesIncluded) {
     PollForm form;
     form.show();
-    EXPECT_EQ(fetch(form, server.url("/echo")), "");
-    form.browser.Navigate(server.url("/set"));
+    EXPECT_EQ(fetch(form, server.url("/echo-cookie")), "");
+    form.browser.Navigate(server.url("/set-cookie"));
     ASSERT_TRUE(harness->pumpUntil([&] { return form.browser.LocationName() == "set"; }, 20000));
-    const std::string cookies = fetch(form, server.url("/echo"));
+    const std::string cookies = fetch(form, server.url("/echo-cookie"));
     EXPECT_NE(cookies.find("session=s3cr3t"), std::string::npos) << cookies;
     EXPECT_NE(cookies.find("lasting=1"), std::string::npos) << cookies;
 }
@@ -53,7 +53,7 @@ TEST_F(Transfer, AFormUnloadedWhileARequestStartsLeavesNothingBehind) {
     {
         PollForm form;
         form.load();
-        form.inet.Execute(server.url("/echo"));
+        form.inet.Execute(server.url("/echo-cookie"));
         form.unload();
         // The cookie lookup answers after the control is gone.
         harness->pump(500);

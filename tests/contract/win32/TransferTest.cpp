@@ -49,7 +49,7 @@ TEST_F(TransferTest, TheTransferCarriesTheCookiesThatTheBrowserReceived) {
         pump(250);
         cookie = fetch(form, base() + "echo-cookie");
     }
-    EXPECT_EQ(cookie, "orvanekf=agent42");
+    EXPECT_NE(cookie.find("lasting=1"), std::string::npos) << cookie;
 }
 
 TEST_F(TransferTest, AFormUnloadedDuringATransferLeavesTheNextOneWorking) {
@@ -61,7 +61,7 @@ TEST_F(TransferTest, AFormUnloadedDuringATransferLeavesTheNextOneWorking) {
     first.reset();
 
     TransferForm second;
-    EXPECT_EQ(fetch(second, base() + "slow?ms=10"), "slow");
+    EXPECT_EQ(fetch(second, base() + "slow?ms=10&n=4"), "0123");
 }
 
 } // namespace
