@@ -202,10 +202,7 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    // A control's handler may unload the form, which destroys the control list's natives but
-    // not the list itself, so walking a copy keeps the walk safe.
-    const std::vector<Control*> controls = m_controls;
-    for (Control* control : controls) {
+    for (Control* control : m_controls) {
         try {
             if (control->dispatch(msg, wParam, lParam)) {
                 return 0;
