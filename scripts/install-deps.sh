@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a part of the build needs, and nothing when they are there.
-# Usage: scripts/install-deps.sh sim|linux|e2e|win32 ...
+# Usage: scripts/install-deps.sh sim|linux|e2e|win32|bench|package ...
 set -euo pipefail
 
 packages=()
@@ -16,6 +16,13 @@ for part in "$@"; do
                     dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
                     gstreamer1.0-pulseaudio python3 python3-gi curl) ;;
     win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
+    # The packages: dpkg-shlibdeps and lintian for the .deb, wmctrl to close the installed
+    # client's window as its close box does, NSIS for the Windows installer.
+    package) packages+=(dpkg-dev lintian wmctrl nsis) ;;
+    # The benchmarks' references (Chromium), their eyes on the X server (python3-xlib), the
+    # loopback capture of the polls (tcpdump), the plots (python3-matplotlib), and objdump for
+    # the Win32 executable's imports.
+    bench) packages+=(chromium python3-xlib python3-matplotlib tcpdump binutils-mingw-w64-i686) ;;
     *) echo "install-deps: unknown part '$part'" >&2; exit 2 ;;
     esac
 done

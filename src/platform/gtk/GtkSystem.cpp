@@ -4,6 +4,7 @@
 #include "GtkPlatform.h"
 #include "LocalPath.h"
 #include "LoginManager.h"
+#include "ProfilePlace.h"
 #include "SoundPlayer.h"
 #include "TopWindow.h"
 #include "TrayArea.h"
@@ -128,7 +129,8 @@ tk::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* k
     // The client always names the section and the key; listing them (a null name) is not
     // offered here.
     if (section && key && fileName) {
-        value = tk::profile::read(localPath(fileName), section, key).value_or(value);
+        const std::string file = ProfilePlace::forThisUser().toRead(localPath(fileName));
+        value = tk::profile::read(file, section, key).value_or(value);
     }
     const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
     std::memcpy(buffer, value.data(), n);
@@ -143,7 +145,8 @@ tk::BOOL GtkSystem::WritePrivateProfileStringA(const char* section, const char* 
     if (!section || !key || !value || !fileName) {
         return 0;
     }
-    return tk::profile::write(localPath(fileName), section, key, value) ? 1 : 0;
+    const std::string file = ProfilePlace::forThisUser().toWrite(localPath(fileName));
+    return tk::profile::write(file, section, key, value) ? 1 : 0;
 }
 
 tk::BOOL GtkSystem::sndPlaySoundA(const char* path, tk::UINT) {

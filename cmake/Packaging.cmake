@@ -1,0 +1,13 @@
+# The packages the client is handed out in: a Debian package of the Linux client (CPack's DEB
+# generator, `cmake --build --preset linux --target package`) and a per-user installer of the
+# Windows client (NSIS, `cmake --build --preset win32 --target installer`).
+
+set(ORVANEKF_MAINTAINER "Orvanekf developers <orvanekf@example.com>" CACHE STRING
+    "Who the packages name as their maintainer")
+
+if(ORVANEKF_WITH_GTK)
+    include(${CMAKE_CURRENT_LIST_DIR}/PackagingDeb.cmake)
+endif()
+if(ORVANEKF_WITH_WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/PackagingNsis.cmake)
+endif()

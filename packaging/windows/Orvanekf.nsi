@@ -1,0 +1,140 @@
+; The installer of the Windows client: a per-user install that needs no administrator.
+;
+;   makensis -DVERSION=1.0.0 -DRELEASE=<folder of Orvanekf.exe, msg.wav, exit.jpg>
+;            -DASSETS=<assets folder> -DOUTFILE=<installer> Orvanekf.nsi
+;
+; It installs into %LOCALAPPDATA%\Programs\Orvanekf (or the folder given with /D=), which the
+; agent can write, so the settings file Orvanekf.ini stays beside the client as ever. It adds a
+; Start menu shortcut and registers its uninstaller under HKCU, where Windows lists the
+; programs of the user.
+;
+; Silent use: "Orvanekf-setup-<version>.exe /S" installs, "Uninstall.exe /S" uninstalls. The
+; uninstaller asks whether to keep the settings file; silent, it keeps it (the question's
+; default), unless given /REMOVESETTINGS. With the client running, both ask the agent to exit
+; it first; silent, they give up with exit status 2 and change nothing.
+
+Unicode true
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!ifndef VERSION | RELEASE | ASSETS | OUTFILE
+    !error "VERSION, RELEASE, ASSETS and OUTFILE must be defined (-DNAME=value)"
+!endif
+
+!define CAPTION "Orvane在线客服客户端"
+!define PUBLISHER "The Orvanekf developers"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanekf"
+!define SHORTCUT "$SMPROGRAMS\${CAPTION}.lnk"
+; The client's single-instance mutex (Win32Platform.cpp).
+!define INSTANCE_MUTEX "Local\Orvanekf"
+!define SYNCHRONIZE 0x00100000
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+
+Name "${CAPTION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Orvanekf"
+; A second install goes where the first one went.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+!define MUI_ICON "${ASSETS}/Orvanekf.ico"
+!define MUI_UNICON "${ASSETS}/Orvanekf.ico"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Orvanekf.exe"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The agents' own language first; the installer speaks the user's language where it has it.
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "English"
+
+LangString ClientRunning ${LANG_SIMPCHINESE} "${CAPTION}正在运行。请先从托盘菜单退出它，然后点击“重试”。"
+LangString ClientRunning ${LANG_ENGLISH} "${CAPTION} is running. Exit it from its tray menu first, then choose Retry."
+LangString KeepSettings ${LANG_SIMPCHINESE} "保留登录窗口的位置设置（Orvanekf.ini），以便重新安装后继续使用吗？"
+LangString KeepSettings ${LANG_ENGLISH} "Keep the saved position of the login window (Orvanekf.ini) for a later install?"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${CAPTION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${CAPTION} Setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
+
+; Waits until the client is not running: a running client holds Orvanekf.exe open, and an
+; uninstall would leave it behind. Silent, there is nobody to ask, so the setup gives up.
+!macro WAIT_FOR_CLIENT_EXIT
+    ${Do}
+        System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${INSTANCE_MUTEX}") p .r0'
+        ${If} $0 = 0
+            ${Break}
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r0)'
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ClientRunning)" /SD IDCANCEL IDRETRY +2
+        Abort
+    ${Loop}
+!macroend
+
+Function .onInit
+    !insertmacro WAIT_FOR_CLIENT_EXIT
+FunctionEnd
+
+Function un.onInit
+    !insertmacro WAIT_FOR_CLIENT_EXIT
+FunctionEnd
+
+Section "Orvanekf"
+    SetOutPath "$INSTDIR"
+    File "${RELEASE}/Orvanekf.exe"
+    File "${RELEASE}/msg.wav"
+    File "${RELEASE}/exit.jpg"
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+    CreateShortcut "${SHORTCUT}" "$INSTDIR\Orvanekf.exe" "" "$INSTDIR\Orvanekf.exe" 0
+
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${CAPTION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Orvanekf.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    ; Only what the installer put there goes: the folder may be one the agent chose and holds
+    ; other files, so nothing is removed by a pattern or with its folder.
+    Delete "$INSTDIR\Orvanekf.exe"
+    Delete "$INSTDIR\msg.wav"
+    Delete "$INSTDIR\exit.jpg"
+    Delete "$INSTDIR\Uninstall.exe"
+
+    ${If} ${FileExists} "$INSTDIR\Orvanekf.ini"
+        ${GetParameters} $0
+        ClearErrors
+        ${GetOptions} $0 "/REMOVESETTINGS" $1
+        ${If} ${Errors}
+            MessageBox MB_YESNO|MB_ICONQUESTION "$(KeepSettings)" /SD IDYES IDYES keep
+        ${EndIf}
+        Delete "$INSTDIR\Orvanekf.ini"
+        keep:
+    ${EndIf}
+    ; Removed only when nothing is left in it.
+    RMDir "$INSTDIR"
+
+    Delete "${SHORTCUT}"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

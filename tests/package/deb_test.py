@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Tests of the Debian package of the Linux client.
+
+    deb_test.py contents --folder BUILD --version V --assets DIR
+    deb_test.py lintian --folder BUILD --version V
+    deb_test.py install --folder BUILD --version V --session X-SESSION.SH
+
+The package is BUILD/orvanekf_V_ARCH.deb, ARCH being dpkg's architecture.
+
+contents  what dpkg-deb shows of the package: its files, their modes and owner, the link, the
+          control fields, and what the files hold (the assets, the desktop entry, the icons).
+lintian   lintian on the package, failing on an error or a warning.
+install   installs the package with apt-get, runs the installed client as an unprivileged user
+          in a desktop session of its own (installed_client.py), and removes the package again,
+          also when something failed. It needs root and apt-get; without them it is skipped.
+
+Exit status: 0 passed, 1 failed, 77 skipped.
+"""
+import argparse
+import configparser
+import os
+import pathlib
+import pwd
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+SKIPPED = 77
+PACKAGE = "orvanekf"
+APP_DIR = "opt/orvanekf"
+ICON_SIZES = (16, 24, 32, 48)
+CAPTION = "Orvane在线客服客户端"
+# The libraries the client links; dpkg-shlibdeps must have found each, with a version.
+LINKED_PACKAGES = ("libc6", "libstdc++6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4",
+                   "libgstreamer1.0-0", "libglib2.0-0", "libsystemd0", "libx11-6")
+# The agent the installed client runs as: the unprivileged user every Debian system has.
+AGENT = "nobody"
+SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*command, check=True, **kwargs):
+    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(command)} ended with {result.returncode}:\n"
+                      f"{result.stdout}{result.stderr}")
+    return result
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expected_entries():
+    """Every path of the package with its kind and mode (a link gives its target instead)."""
+    entries = {}
+
+    def folders(path):
+        parts = path.split("/")
+        for end in range(1, len(parts)):
+            entries["/".join(parts[:end]) + "/"] = ("d", "rwxr-xr-x")
+
+    def add(path, kind, mode):
+        folders(path)
+        entries[path] = (kind, mode)
+
+    add(f"{APP_DIR}/Orvanekf", "-", "rwxr-xr-x")
+    for name in ["msg.wav", "exit.jpg"] + [f"{look}-{size}.png" for look in ("normal", "alternate")
+                                            for size in ICON_SIZES]:
+        add(f"{APP_DIR}/{name}", "-", "rw-r--r--")
+    add("usr/bin/orvanekf", "l", f"/{APP_DIR}/Orvanekf")
+    add("usr/share/applications/orvanekf.desktop", "-", "rw-r--r--")
+    for size in ICON_SIZES:
+        add(f"usr/share/icons/hicolor/{size}x{size}/apps/orvanekf.png", "-", "rw-r--r--")
+    add("usr/share/man/man1/orvanekf.1.gz", "-", "rw-r--r--")
+    add("usr/share/doc/orvanekf/changelog.gz", "-", "rw-r--r--")
+    add("usr/share/doc/orvanekf/copyright", "-", "rw-r--r--")
+    add("usr/share/lintian/overrides/orvanekf", "-", "rw-r--r--")
+    return entries
+
+
+def listed_entries(deb):
+    """The package's files as dpkg-deb -c lists them: {path: (kind, mode or link target)}."""
+    entries = {}
+    for line in run("dpkg-deb", "-c", deb).stdout.splitlines():
+        fields = line.split(None, 5)
+        mode, owner, name = fields[0], fields[1], fields[5]
+        expect(owner == "root/root", f"{name} belongs to {owner}, not root/root")
+        name = name[2:] if name.startswith("./") else name
+        if mode[0] == "l":
+            name, target = name.split(" -> ")
+            entries[name] = ("l", target)
+        else:
+            entries[name] = (mode[0], mode[1:])
+    return entries
+
+
+def png_size(data):
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file")
+    return struct.unpack(">II", data[16:24])
+
+
+def check_contents(args):
+    deb = args.deb
+    listed = listed_entries(deb)
+    expected = expected_entries()
+    differences = [f"  {path}: {listed.get(path)} in the package, {expected.get(path)} expected"
+                   for path in sorted(set(listed) | set(expected))
+                   if listed.get(path) != expected.get(path)]
+    expect(not differences, "the package's files differ:\n" + "\n".join(differences))
+
+    fields = {name: run("dpkg-deb", "-f", deb, name).stdout.strip()
+              for name in ("Package", "Version", "Architecture", "Section", "Priority",
+                           "Maintainer", "Depends", "Recommends", "Description")}
+    architecture = run("dpkg", "--print-architecture").stdout.strip()
+    for name, value in (("Package", PACKAGE), ("Version", args.version),
+                        ("Architecture", architecture), ("Section", "net"),
+                        ("Priority", "optional")):
+        expect(fields[name] == value, f"{name} is {fields[name]!r}, not {value!r}")
+    expect(re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", fields["Maintainer"]),
+           f"Maintainer {fields['Maintainer']!r} is not a name and an address")
+    depends = {part.split()[0]: part for part in fields["Depends"].split(", ")}
+    for package in LINKED_PACKAGES:
+        expect(package in depends, f"Depends lacks {package}: {fields['Depends']}")
+    expect(any("(>= " in part for part in depends.values()),
+           f"Depends has no versions from the libraries' symbols: {fields['Depends']}")
+    for plugins in ("gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"):
+        expect(plugins in fields["Recommends"], f"Recommends lacks {plugins}")
+    expect(CAPTION in fields["Description"], "the description does not name the client")
+
+    control = run("dpkg-deb", "-I", deb).stdout
+    expect(re.search(r"\*\s+postrm\s+#!/bin/sh", control),
+           f"postrm is missing, not executable or not a shell script:\n{control}")
+
+    with tempfile.TemporaryDirectory(prefix="orvanekf-deb.") as root:
+        run("dpkg-deb", "-x", deb, root)
+        root = pathlib.Path(root)
+        assets = pathlib.Path(args.assets)
+        for name in ["msg.wav", "exit.jpg"] + [f"{look}-{size}.png"
+                                               for look in ("normal", "alternate")
+                                               for size in ICON_SIZES]:
+            expect((root / APP_DIR / name).read_bytes() == (assets / name).read_bytes(),
+                   f"{APP_DIR}/{name} is not the asset")
+        for size in ICON_SIZES:
+            icon = (root / f"usr/share/icons/hicolor/{size}x{size}/apps/orvanekf.png").read_bytes()
+            expect(icon == (assets / f"normal-{size}.png").read_bytes(),
+                   f"the {size}x{size} theme icon is not the normal icon")
+            expect(png_size(icon) == (size, size), f"the {size}x{size} icon is {png_size(icon)}")
+
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(root / "usr/share/applications/orvanekf.desktop", encoding="utf-8")
+        desktop = entry["Desktop Entry"]
+        for key, value in (("Type", "Application"), ("Name", CAPTION), ("Exec", "orvanekf"),
+                           ("Icon", "orvanekf"), ("Categories", "Network;"),
+                           ("Terminal", "false")):
+            expect(desktop.get(key) == value,
+                   f"the desktop entry's {key} is {desktop.get(key)!r}, not {value!r}")
+
+        sections = run("readelf", "-S", "-W", str(root / APP_DIR / "Orvanekf")).stdout
+        for section in (".symtab", ".debug_info", ".comment"):
+            expect(f" {section} " not in sections, f"the client still has {section}")
+    print(f"{deb}: {os.path.getsize(deb)} bytes, {len(listed)} entries, Depends: "
+          f"{fields['Depends']}")
+
+
+def check_lintian(args):
+    if not shutil.which("lintian"):
+        print("lintian is not installed (scripts/install-deps.sh package): skipped")
+        return SKIPPED
+    # The package's overrides (usr/share/lintian/overrides/orvanekf) say why their tags do
+    # not apply; lintian leaves those tags out.
+    result = run("lintian", "--fail-on", "error,warning", "--display-info", args.deb,
+                 check=False)
+    output = result.stdout + result.stderr
+    print(output, end="")
+    bad = [line for line in output.splitlines() if re.match(r"[EW]: ", line)]
+    expect(not bad, "lintian reports errors or warnings:\n" + "\n".join(bad))
+    expect(result.returncode == 0, f"lintian ended with {result.returncode}")
+    return 0
+
+
+def status():
+    """dpkg's status of the package, "" when dpkg knows nothing of it."""
+    result = run("dpkg-query", "-W", "-f=${Status}", PACKAGE, check=False)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+def installed():
+    return status() == "install ok installed"
+
+
+def apt_get(*arguments):
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    return run("apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q", *arguments, env=env)
+
+
+def check_install(args):
+    if os.geteuid() != 0 or not shutil.which("apt-get"):
+        print("installing a package needs root and apt-get: skipped")
+        return SKIPPED
+    missing = [tool for tool in ("setpriv", "wmctrl", "xdotool", "xwininfo", "xprop")
+               if not shutil.which(tool)]
+    if missing:
+        print(f"{', '.join(missing)} not installed (scripts/install-deps.sh e2e package): "
+              "skipped")
+        return SKIPPED
+    if status():
+        print(f"{PACKAGE} was on this machine before the test ({status()}); it is left alone: "
+              "skipped")
+        return SKIPPED
+    agent = pwd.getpwnam(AGENT)
+    home = tempfile.mkdtemp(prefix="orvanekf-agent.")
+    try:
+        apt_get("install", "--no-install-recommends", os.path.abspath(args.deb))
+        expect(installed(), f"{PACKAGE} is not installed after apt-get install")
+        expect(os.readlink("/usr/bin/orvanekf") == f"/{APP_DIR}/Orvanekf",
+               "/usr/bin/orvanekf does not link to the client")
+
+        # The agent runs the client with a home of its own, in a desktop of its own; the
+        # session's XDG folders are fresh, so the settings go to a folder the test can see.
+        os.chown(home, agent.pw_uid, agent.pw_gid)
+        # The system's own PATH and Python: an interpreter under root's home (a version
+        # manager's) is out of the agent's reach.
+        env = dict(os.environ, HOME=home, USER=AGENT, LOGNAME=AGENT, TMPDIR=home,
+                   PATH=SYSTEM_PATH, PYTHONDONTWRITEBYTECODE="1")
+        env.pop("XDG_CONFIG_HOME", None)
+        session = subprocess.run(
+            ["setpriv", f"--reuid={agent.pw_uid}", f"--regid={agent.pw_gid}", "--clear-groups",
+             args.session, SYSTEM_PYTHON,
+             str(pathlib.Path(__file__).with_name("installed_client.py"))],
+            env=env, cwd=home, timeout=240)
+        expect(session.returncode == 0, f"the installed client's session failed "
+                                        f"({session.returncode})")
+        expect(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
+               "the settings went into the application folder")
+        apt_get("remove", PACKAGE)
+        expect(not installed(), f"{PACKAGE} is still installed after apt-get remove")
+        for path in ("/usr/bin/orvanekf", f"/{APP_DIR}/Orvanekf", f"/{APP_DIR}"):
+            expect(not os.path.lexists(path), f"{path} is still there after apt-get remove")
+    finally:
+        # Purging leaves nothing of the package on the machine, whatever failed before.
+        if status():
+            apt_get("purge", PACKAGE)
+        shutil.rmtree(home, ignore_errors=True)
+    expect(not status(), f"dpkg still knows {PACKAGE} after apt-get purge: {status()}")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("check", choices=("contents", "lintian", "install"))
+    parser.add_argument("--folder", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--assets")
+    parser.add_argument("--session")
+    args = parser.parse_args()
+    architecture = run("dpkg", "--print-architecture").stdout.strip()
+    args.deb = os.path.join(args.folder, f"{PACKAGE}_{args.version}_{architecture}.deb")
+    if not os.path.exists(args.deb):
+        print(f"{args.deb} is missing: the package was not built", file=sys.stderr)
+        return 1
+    try:
+        if args.check == "contents":
+            check_contents(args)
+            return 0
+        if args.check == "lintian":
+            return check_lintian(args)
+        return check_install(args)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""The Windows installer under Wine, used silently as an administrator's script would.
+
+    installer_test.py --prefix BASE --installer SETUP.EXE --release DIR --probe PROBE
+    installer_test.py --no-makensis
+
+In a Wine session of its own (tests/wine/wine_session.py):
+  1. "SETUP.EXE /S" installs the client, its two files and the uninstaller into
+     %LOCALAPPDATA%\\Programs\\Orvanekf, adds the Start menu shortcut and registers the
+     uninstaller under HKCU;
+  2. the installed client starts from that folder and shows its login window; while it runs,
+     neither the installer nor the uninstaller changes anything; closed, it writes its
+     position beside itself (the folder is the user's own);
+  3. "Uninstall.exe /S" removes all of it but the settings file, which a silent uninstall
+     keeps; a second install finds it again;
+  4. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file and the folder too, and
+     after the system's restart (which deletes the uninstaller's own copy in %TEMP%) nothing
+     the installer made is left.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Wine, no makensis).
+"""
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wine"))
+import client_e2e  # noqa: E402
+import wine_session  # noqa: E402
+
+SKIPPED = 77
+CAPTION = client_e2e.CAPTION
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanekf"
+INSTALLED = {"Orvanekf.exe", "msg.wav", "exit.jpg", "Uninstall.exe"}
+# NSIS gives up with this status when its .onInit aborts.
+ABORTED = 2
+UNINSTALL_SECONDS = 60
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def files_under(root):
+    found = set()
+    for folder, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+class Installation:
+    def __init__(self, args, session):
+        self.args = args
+        self.session = session
+        # Wine must not turn the Start menu shortcut into a desktop file of the machine's own
+        # user (winemenubuilder), outside the test's prefix.
+        session.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
+        users = pathlib.Path(session.prefix) / "drive_c" / "users"
+        user = next(path for path in users.iterdir() if path.name != "Public" and
+                    not path.is_symlink())
+        self.drive = pathlib.Path(session.prefix) / "drive_c"
+        self.folder = user / "AppData" / "Local" / "Programs" / "Orvanekf"
+        self.windows_folder = "C:\\" + str(self.folder.relative_to(self.drive)).replace("/", "\\")
+        self.shortcut = (user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" /
+                         "Programs" / f"{CAPTION}.lnk")
+        self.ini = self.folder / "Orvanekf.ini"
+
+    def snapshot(self):
+        return files_under(self.drive)
+
+    def setup(self):
+        return self.session.run(self.args.installer, "/S", timeout=120)
+
+    def uninstall(self, *options):
+        """Runs the uninstaller and waits for it: it copies itself to %TEMP% and the copy does
+        the work after the first one has ended, so the end is when it has deleted itself."""
+        uninstaller = self.folder / "Uninstall.exe"
+        check(self.session.run(str(uninstaller), "/S", *options, timeout=60) == 0,
+              "the uninstaller did not start")
+        check(wine_session.wait_for(lambda: not uninstaller.exists(), UNINSTALL_SECONDS),
+              "the uninstaller did not remove itself")
+        # Its last steps come after deleting itself: the folder, the shortcut, the key.
+        check(wine_session.wait_for(lambda: not self.registered() and
+                                    not self.shortcut.exists(), UNINSTALL_SECONDS),
+              "the uninstaller left its shortcut or its registration")
+
+    def registration(self):
+        result = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=self.session.env,
+                                capture_output=True, timeout=60)
+        if result.returncode != 0:
+            return None
+        values = {}
+        for line in result.stdout.decode("gbk", "replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2]
+        return values
+
+    def registered(self):
+        return self.registration() is not None
+
+    def check_installed(self):
+        check(self.folder.is_dir(), f"nothing installed in {self.folder}")
+        present = {path.name for path in self.folder.iterdir()} - {"Orvanekf.ini"}
+        check(present == INSTALLED, f"the folder holds {sorted(present)}")
+        for name in ("Orvanekf.exe", "msg.wav", "exit.jpg"):
+            check((self.folder / name).read_bytes() ==
+                  (pathlib.Path(self.args.release) / name).read_bytes(),
+                  f"the installed {name} is not the release's")
+        check(self.shortcut.is_file(), f"no Start menu shortcut {self.shortcut}")
+        values = self.registration() or {}
+        expected = {
+            "DisplayVersion": self.args.version,
+            "InstallLocation": self.windows_folder,
+            "UninstallString": f'"{self.windows_folder}\\Uninstall.exe"',
+            "QuietUninstallString": f'"{self.windows_folder}\\Uninstall.exe" /S',
+        }
+        for name, value in expected.items():
+            check(values.get(name) == value, f"{UNINSTALL_KEY} {name} is {values.get(name)!r}, "
+                                             f"not {value!r}")
+
+
+def run_client(install):
+    """The installed client: its window, the installer refusing while it runs, and its Exit."""
+    session = install.session
+    watch = client_e2e.Watch(session, install.args.probe)
+    client = session.start(str(install.folder / "Orvanekf.exe"))
+    shown = watch.first_visible()
+    check(shown["caption"] == CAPTION, f"the login window's caption is {shown['caption']!r}")
+
+    before = {path.name: path.stat().st_mtime_ns for path in install.folder.iterdir()}
+    check(install.setup() == ABORTED, "the installer went on with the client running")
+    # "_?=" runs the uninstaller in place and to its end, so its status is its own.
+    status = session.run(str(install.folder / "Uninstall.exe"), "/S",
+                         f"_?={install.windows_folder}", timeout=60)
+    check(status == ABORTED, f"the uninstaller went on with the client running ({status})")
+    after = {path.name: path.stat().st_mtime_ns for path in install.folder.iterdir()}
+    check(after == before, "the folder changed while the client ran")
+
+    check(not install.ini.exists(), "the client wrote its settings at start-up")
+    session.run(install.args.probe, "post", client_e2e.WINDOW_CLASS, str(client_e2e.WM_CLOSE),
+                "0", "0", timeout=60)
+    try:
+        client.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the client did not end after its login window was closed")
+    check(install.ini.is_file(), "the installed client wrote no Orvanekf.ini beside itself")
+    return install.ini.read_bytes()
+
+
+def scenario(args, session):
+    install = Installation(args, session)
+    before = install.snapshot()
+
+    check(install.setup() == 0, "the silent install failed")
+    install.check_installed()
+    installed = install.snapshot() - before
+    print(f"installed {len(installed)} files into {install.windows_folder}")
+
+    settings = run_client(install)
+    made_by_client = install.snapshot() - before - installed
+    made_by_client.discard(str(install.ini.relative_to(install.drive)))
+    print(f"the installed client ran and saved {settings!r}")
+
+    install.uninstall()
+    left = {path.name for path in install.folder.iterdir()} if install.folder.exists() else set()
+    check(left == {"Orvanekf.ini"}, f"a silent uninstall left {sorted(left)}, not the "
+                                    f"settings file alone")
+    check(install.ini.read_bytes() == settings, "the kept settings file changed")
+    print("a silent uninstall kept the settings file alone")
+
+    check(install.setup() == 0, "the second install failed")
+    install.check_installed()
+    check(install.ini.read_bytes() == settings, "the second install changed the settings file")
+
+    install.uninstall("/REMOVESETTINGS")
+    check(not install.folder.exists(), f"{install.folder} is still there after /REMOVESETTINGS")
+    # The system's restart deletes what was left to it: the uninstaller's copy in %TEMP%.
+    subprocess.run(["wineboot", "-r"], env=session.env, capture_output=True, timeout=120,
+                   check=True)
+    left = install.snapshot() - before - made_by_client
+    check(not left, "left behind: " + ", ".join(sorted(left)))
+    print("the uninstall with /REMOVESETTINGS left nothing behind")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--prefix")
+    parser.add_argument("--installer")
+    parser.add_argument("--release")
+    parser.add_argument("--probe")
+    parser.add_argument("--version")
+    parser.add_argument("--no-makensis", action="store_true")
+    args = parser.parse_args()
+    if args.no_makensis:
+        print("SKIP: makensis was not found when the build was configured "
+              "(scripts/install-deps.sh package installs it)")
+        return SKIPPED
+
+    def body():
+        wine_session.require_tools()
+        check_file = pathlib.Path(args.installer)
+        if not check_file.is_file():
+            print(f"FAILED: {check_file} was not built")
+            return 1
+        with wine_session.WineSession(args.prefix, "installer") as session:
+            started = time.monotonic()
+            try:
+                scenario(args, session)
+            except Failure as failure:
+                print(f"FAILED: {failure}")
+                with open(session.log, "rb") as log:
+                    sys.stdout.write(log.read().decode("utf-8", "replace")[-4000:])
+                return 1
+            print(f"PASSED in {time.monotonic() - started:.1f} s")
+            return 0
+
+    return wine_session.main_guard(body)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
