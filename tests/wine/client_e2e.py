@@ -268,9 +268,10 @@ def case_logoff(case, desk):
     check(not os.path.exists(case.ini), "the power action wrote a settings file")
     check(desk.requests == [], "the power action sent requests: %s" % desk.requests)
     # The log-off reached the session: the system asked every program, the probe too, whether
-    # the session may end.
-    check("queryendsession" in watch.lines(), "the session was not asked to end: %s" %
-          watch.lines())
+    # the session may end. Wine sends that question from its own process, so it can reach the
+    # probe after the client has already gone.
+    asked = wine_session.wait_for(lambda: "queryendsession" in watch.lines(), timeout=30)
+    check(asked, "the session was not asked to end: %s" % watch.lines())
 
 
 CASES = {
