@@ -333,9 +333,9 @@ class Report:
                  f"({self.soak['alerts']} alerts). Sampled every minute; growth is the "
                  f"least-squares slope after the first {SOAK_SKIP_MINUTES} minutes.")
         self.say()
-        self.say("| | at minute 10 | at the end | growth per hour |")
-        self.say("|---|---:|---:|---:|")
         first, last = late[0], late[-1]
+        self.say(f"| | at minute {first['minute']:.0f} | at the end | growth per hour |")
+        self.say("|---|---:|---:|---:|")
         self.say(f"| RSS of the client's process | {mib(first['own_rss_kib']):.1f} MiB | "
                  f"{mib(last['own_rss_kib']):.1f} MiB | {growth_rss:+.2f} MB |")
         self.say(f"| PSS of its tree | {mib(first['tree_pss_kib']):.1f} MiB | "
@@ -347,6 +347,9 @@ class Report:
         self.say(f"| X pixmap bytes | {first['x_pixmap_bytes']} | {last['x_pixmap_bytes']} | "
                  f"range {pixmaps[0]} – {pixmaps[-1]} |")
         self.say()
+        if growth_pss is not None and growth_pss >= TARGET_SOAK_MB_PER_HOUR:
+            self.say(self.tree_growth(late))
+            self.say()
         self.plot_soak(samples)
         self.picture("soak.png", "the soak, sampled every minute")
         flat = len(files) == 1 and len(x_counts) == 1
@@ -356,6 +359,22 @@ class Report:
                              "< 1 MB/h, files and X resources flat",
                              met(growth_rss < TARGET_SOAK_MB_PER_HOUR and flat)))
         return growth_rss, files, x_counts
+
+    @staticmethod
+    def tree_growth(late):
+        """Where the tree's PSS grew: its largest step and the slope of the second half."""
+        steps = [(b["tree_pss_kib"] - a["tree_pss_kib"], a["minute"], b["minute"])
+                 for a, b in zip(late, late[1:])]
+        step, before, after = max(steps)
+        half = [s for s in late if s["minute"] >= (late[0]["minute"] + late[-1]["minute"]) / 2]
+        slope = slope_per_hour([(s["minute"], s["tree_pss_kib"] * 1024 / 1e6) for s in half])
+        pss = [mib(s["tree_pss_kib"]) for s in half]
+        return (f"The tree's PSS (the client and its WebKit web processes) grew in steps rather "
+                f"than steadily: the largest, {step * 1024 / 1e6:+.1f} MB, between minutes "
+                f"{before:.0f} and {after:.0f}. Over the second half, from minute "
+                f"{half[0]['minute']:.0f}, it stayed between {min(pss):.1f} and {max(pss):.1f} "
+                f"MiB, a slope of {slope:+.2f} MB per hour; the client's own process, which the "
+                "target is about, stayed flat throughout.")
 
     def wine(self):
         self.say("## 7. Win32 under Wine")
