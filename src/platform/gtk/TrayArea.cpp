@@ -143,7 +143,10 @@ void TrayArea::apply(Icon& icon, const tk::NOTIFYICONDATAA_V1& data) {
     if (data.uFlags & tk::NIF_TIP) {
         const std::string tip =
             wellFormedUtf8(std::string_view(data.szTip, strnlen(data.szTip, sizeof data.szTip)));
-        gtk_status_icon_set_tooltip_text(icon.widget, tip.c_str());
+        if (tip != icon.tip) {
+            gtk_status_icon_set_tooltip_text(icon.widget, tip.c_str());
+            icon.tip = tip;
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace orvanekf::gtk {
 
@@ -49,6 +50,10 @@ private:
         Key key;
         tk::UINT callbackMessage = 0;
         tk::HICON hIcon = 0;
+        // The tip last handed to GTK: every blink sends the same tip again, and setting it
+        // makes GTK query the pointer's position from the X server, so it is set only when
+        // its text changes.
+        std::optional<std::string> tip;
         GtkStatusIcon* widget = nullptr;
     };
 

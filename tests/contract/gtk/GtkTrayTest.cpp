@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 namespace gtktest {
 namespace {
@@ -70,6 +71,22 @@ protected:
         return window;
     }
 
+    // The tip as GTK holds it, on the icon's own window in this process.
+    static std::string tooltip() {
+        std::string text = "(no icon)";
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* at = windows; at; at = at->next) {
+            const char* title = gtk_window_get_title(GTK_WINDOW(at->data));
+            if (title && std::strcmp(title, "Orvanekf tray icon") == 0) {
+                gchar* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(at->data));
+                text = tip ? tip : "";
+                g_free(tip);
+            }
+        }
+        g_list_free(windows);
+        return text;
+    }
+
     std::vector<tk::LPARAM> mouseMessages() const {
         std::vector<tk::LPARAM> messages;
         for (const Seen& seen : g_seen) {
@@ -106,6 +123,20 @@ TEST_F(Tray, AddModifyAndDeleteFollowTheShellsRules) {
     EXPECT_NE(notify(tk::NIM_DELETE, byKey), 0);
     EXPECT_EQ(notify(tk::NIM_DELETE, byKey), 0);
     EXPECT_TRUE(harness->pumpUntil([] { return findWindow("Orvanekf tray icon") == 0; }, 3000));
+}
+
+TEST_F(Tray, TheTipFollowsEveryChangeOfItsText) {
+    ASSERT_NE(notify(tk::NIM_ADD, record(7, "Orvane在线客服客户端", tk::IconId::Normal)), 0);
+    EXPECT_EQ(tooltip(), "Orvane在线客服客户端");
+    // Blinking sends the same tip with every swap of the picture; a new text still gets through.
+    const char* const tips[] = {"客服-管理端", "客服-管理端", "another", "客服-管理端"};
+    tk::IconId picture = tk::IconId::Alternate;
+    for (const char* tip : tips) {
+        SCOPED_TRACE(tip);
+        EXPECT_NE(notify(tk::NIM_MODIFY, record(7, tip, picture)), 0);
+        EXPECT_EQ(tooltip(), tip);
+        picture = picture == tk::IconId::Normal ? tk::IconId::Alternate : tk::IconId::Normal;
+    }
 }
 
 TEST_F(Tray, ClicksOnTheIconReachTheOwnerAsTheShellSendsThem) {
