@@ -83,14 +83,13 @@ def wakeups(run):
     return (
         f"The client's main thread wakes {client['main_thread_wakeups_per_second']:.1f} times a "
         f"second against the floor's {floor['main_thread_wakeups_per_second']:.1f}. Most of it "
-        "is the blinking: each swap is a fresh tray record with icon and tip, and the GTK "
-        "platform hands both to GtkStatusIcon every time; setting a tooltip makes GTK run its "
-        "tooltip query again, which asks the X server where the pointer is (synchronous round "
-        "trips), although the tip has not changed. Setting the tip only when its text changed "
-        "(in TrayArea::apply) removes those: side by side on a machine busy with other work, a "
-        "trial build with that change woke its main thread 10.5 times a second against the "
-        "committed build's 17 to 21, and took 0.53 % of a core against 0.63 % (two 120 s "
-        "windows each).")
+        "is the blinking: every 500 ms the tray icon gets its other picture, which GTK draws "
+        "into the icon's window embedded in the tray, with X events both ways, and the poll's "
+        "two timers add a tick every 1.5 s on average. The tip goes with every swap as well, but "
+        "the GTK platform hands it on only when its text changes, which it does not while the "
+        "icon blinks: handing it on at every swap, as the first build did, made GTK ask the X "
+        "server where the pointer was each time, and the main thread woke 16.8 times a second "
+        "in that build's run, for about the same CPU time.")
 
 
 def sound_start(run):

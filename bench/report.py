@@ -267,7 +267,11 @@ class Report:
         poll = [trial["poll_answered"] for trial in trials if trial["poll_answered"] is not None]
         self.say("## 5. Alert latency")
         self.say()
-        self.say(f"{len(trials)} trials, each from quiet at a random point of the poll cycle "
+        placed = ("at a random point of its own equal slice of the poll cycle, counted from "
+                  "the last logged poll (the slices in random order)"
+                  if self.run["latency"].get("stratified") else
+                  "at a random point of the poll cycle")
+        self.say(f"{len(trials)} trials, each from quiet {placed} "
                  f"(seed {self.run['latency']['seed']}). From the moment the visitor's message "
                  "was stored (its form post answered) to the first sound on the sink's monitor "
                  "and to the first change of the tray icon's pixels. Seconds.")

@@ -2,8 +2,11 @@
 of the tray icon, over many trials at random moments of the poll cycle.
 
 Each trial starts from quiet: no visitor waits, the client has read an empty answer and the icon
-shows its normal picture. A random pause puts the message at a random point of the three-second
-cycle; then a visitor writes, and the trial waits for the sound (read live from the sink's
+shows its normal picture. The message then goes in at a chosen point of the three-second cycle,
+counted from the last poll the help desk logged: the trials' points are stratified (each trial
+a random point within its own equal slice of the cycle, the slices in random order), so that
+over a few dozen trials the wait for the next poll spreads evenly over the cycle instead of
+bunching by chance, which would move the median by a few tenths of a second. Then a visitor writes, and the trial waits for the sound (read live from the sink's
 monitor) and for the icon to differ from its normal picture (sampled every few milliseconds).
 The agent's own session then answers the visitor, which ends the alert at the client's next poll.
 """
@@ -59,9 +62,25 @@ class Trials:
                 raise RuntimeError("the tray icon did not go back to its normal picture")
             time.sleep(0.05)
 
-    def trial(self, number):
-        pause = self.random.uniform(0.0, CYCLE_SECONDS)
-        time.sleep(pause)
+    def phases(self, count):
+        """One random point of the cycle in each of `count` equal slices, in random order."""
+        slices = list(range(count))
+        self.random.shuffle(slices)
+        return [(index + self.random.random()) * CYCLE_SECONDS / count for index in slices]
+
+    def wait_for_phase(self, phase):
+        """Sleeps until `phase` seconds after the last logged poll, a cycle later if that
+        moment has passed."""
+        now = time.monotonic()
+        last = max((entry.seen for entry in self.world.requests.polls(now - 2 * CYCLE_SECONDS)),
+                   default=now)
+        moment = last + phase
+        while moment < now:
+            moment += CYCLE_SECONDS
+        time.sleep(moment - now)
+
+    def trial(self, number, phase):
+        self.wait_for_phase(phase)
         if Visitor(self.world.helpdesk, f"访客{number}").write(MESSAGE) != 303:
             raise RuntimeError("the chat page did not take the message")
         stored = time.monotonic()
@@ -74,7 +93,7 @@ class Trials:
         poll = next((entry for entry in self.world.requests.polls(stored) if entry.size > 0),
                     None)
         result = {
-            "pause": pause,
+            "phase": phase,
             "sound": None if sound is None else sound - stored,
             "icon": None if icon is None else icon - stored,
             "poll_answered": None if poll is None else poll.seen - stored,
@@ -86,4 +105,6 @@ class Trials:
 def measure(world, sound, icon, trials, seed):
     runner = Trials(world, sound, icon, seed)
     runner.end_alert()
-    return {"seed": seed, "trials": [runner.trial(number + 1) for number in range(trials)]}
+    phases = runner.phases(trials)
+    return {"seed": seed, "stratified": True,
+            "trials": [runner.trial(number + 1, phase) for number, phase in enumerate(phases)]}
