@@ -6,8 +6,9 @@ shows its normal picture. The message then goes in at a chosen point of the thre
 counted from the last poll the help desk logged: the trials' points are stratified (each trial
 a random point within its own equal slice of the cycle, the slices in random order), so that
 over a few dozen trials the wait for the next poll spreads evenly over the cycle instead of
-bunching by chance, which would move the median by a few tenths of a second. Then a visitor writes, and the trial waits for the sound (read live from the sink's
-monitor) and for the icon to differ from its normal picture (sampled every few milliseconds).
+bunching by chance, which would move the median by a few tenths of a second. Then a visitor
+writes, and the trial waits for the sound (read live from the sink's monitor) and for the icon
+to differ from its normal picture (sampled every few milliseconds).
 The agent's own session then answers the visitor, which ends the alert at the client's next poll.
 """
 

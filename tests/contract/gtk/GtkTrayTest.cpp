@@ -71,7 +71,8 @@ protected:
         return window;
     }
 
-    // The tip as GTK holds it, on the icon's own window in this process.
+    // The tip as GTK holds it: GtkStatusIcon keeps it on the icon's own window, a toplevel of
+    // this process named after the icon.
     static std::string tooltip() {
         std::string text = "(no icon)";
         GList* windows = gtk_window_list_toplevels();
