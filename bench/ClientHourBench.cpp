@@ -2,25 +2,25 @@
 // every three seconds, with and without an alert blinking. What a real platform adds (the
 // browsers, the network, the tray host) is measured by the platform benchmarks instead.
 
+#include "app/Client.h"
+#include "common/BaseAddress.h"
 #include "platform/sim/SimControls.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/BaseAddress.h"
-#include "shell/Client.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void virtualHour(benchmark::State& state, bool alert) {
-    sim::SimPlatform sim;
+    platform::sim::SimPlatform sim;
     sim.logging = false;
     sim.responder = [alert](const std::string&) {
-        return sim::HttpAnswer{alert ? "visitor 1: hello\n" : "", 50};
+        return platform::sim::HttpAnswer{alert ? "visitor 1: hello\n" : "", 50};
     };
-    shell::Client client;
+    app::Client client;
     sim.guard([&] { client.Main(); });
     sim.advance(1000);
-    sim.browser(client.frmMain.hWnd())->showPage(shell::pageAddress("kfadmin.asp"), "客服-管理端");
+    sim.browser(client.frmMain.hWnd())->showPage(common::pageAddress("kfadmin.asp"), "客服-管理端");
     sim.advance(10000);
     for (auto _ : state) {
         sim.advance(3600 * 1000);

@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
     const std::string marker = argv[3];
     WebKitWebContext* context = webkit_web_context_get_default();
 
-    orvanekf::bench::PageWindow login(context, kLoginWidth, kLoginHeight);
-    std::unique_ptr<orvanekf::bench::PageWindow> main;
+    bench::PageWindow login(context, kLoginWidth, kLoginHeight);
+    std::unique_ptr<bench::PageWindow> main;
     login.onTitle([&](const std::string& title) {
         if (main || title.find(marker) == std::string::npos) {
             return;
         }
         login.hide();
-        main = std::make_unique<orvanekf::bench::PageWindow>(context, kMainWidth, kMainHeight);
+        main = std::make_unique<bench::PageWindow>(context, kMainWidth, kMainHeight);
         main->show();
         main->navigate(mainUrl);
     });

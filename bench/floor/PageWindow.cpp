@@ -1,6 +1,6 @@
 #include "PageWindow.h"
 
-namespace orvanekf::bench {
+namespace bench {
 
 PageWindow::PageWindow(WebKitWebContext* context, int width, int height)
     : m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
@@ -41,4 +41,4 @@ void PageWindow::titleChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
     }
 }
 
-} // namespace orvanekf::bench
+} // namespace bench

@@ -8,7 +8,7 @@
 #include <string>
 #include <webkit2/webkit2.h>
 
-namespace orvanekf::bench {
+namespace bench {
 
 class PageWindow {
 public:
@@ -38,4 +38,4 @@ private:
     TitleListener m_titleListener;
 };
 
-} // namespace orvanekf::bench
+} // namespace bench

@@ -1,18 +1,18 @@
 #include "Form2.h"
 
-#include "shell/BaseAddress.h"
+#include "common/BaseAddress.h"
 #include "toolkit/App.h"
 #include "toolkit/Error.h"
 
 namespace console {
 
-Form2::Form2() : tk::Form({"Orvane在线客服", 13560, 8400, tk::IconId::Normal}) {}
+Form2::Form2() : toolkit::Form({"Orvane在线客服", 13560, 8400, toolkit::IconId::Normal}) {}
 
 void Form2::onLoad() {
-    const std::string path = tk::App::Path() + "\\" + "exit.jpg";
+    const std::string path = toolkit::App::Path() + "\\" + "exit.jpg";
     try {
         Picture1.loadPicture(path);
-    } catch (const tk::Error&) {
+    } catch (const toolkit::Error&) {
         // Nothing in the client shows or uses the picture, so a missing or broken file must not
         // keep the agent from the console: the box stays empty.
     }
@@ -30,7 +30,7 @@ void Form2::onResize() {
 void OpenConsole(Form2& console) {
     console.show();
     console.bringToFront();
-    console.WebBrowser1.Navigate(shell::pageAddress("main.asp"));
+    console.WebBrowser1.Navigate(common::pageAddress("main.asp"));
 }
 
 } // namespace console

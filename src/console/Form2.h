@@ -10,12 +10,12 @@
 
 namespace console {
 
-class Form2 : public tk::Form {
+class Form2 : public toolkit::Form {
 public:
     Form2();
 
-    tk::WebBrowser WebBrowser1{*this, 0, 0, 13575, 8415};
-    tk::PictureBox Picture1{*this, 2160, 6650, 495, 375};
+    toolkit::WebBrowser WebBrowser1{*this, 0, 0, 13575, 8415};
+    toolkit::PictureBox Picture1{*this, 2160, 6650, 495, 375};
 
 private:
     void onLoad() override;

@@ -11,15 +11,16 @@
 
 namespace loginwindow {
 
-LoginWatch::LoginWatch(tk::Form& loginWindow, tk::WebBrowser& browser, tk::Timer& watchTimer,
-                       tk::Timer& requestTimer, tray::TrayPresence& tray, console::Form2& console)
+LoginWatch::LoginWatch(toolkit::Form& loginWindow, toolkit::WebBrowser& browser,
+                       toolkit::Timer& watchTimer, toolkit::Timer& requestTimer,
+                       tray::TrayPresence& tray, console::Form2& console)
     : m_loginWindow(loginWindow), m_browser(browser), m_watchTimer(watchTimer),
       m_requestTimer(requestTimer), m_tray(tray), m_console(console) {}
 
 void LoginWatch::step() {
     try {
         m_loginWindow.setCaption(m_browser.LocationName());
-        if (tk::text::inStr(m_loginWindow.caption(), kLoginMarker) == 0) {
+        if (toolkit::text::inStr(m_loginWindow.caption(), kLoginMarker) == 0) {
             return;
         }
         m_tray.AddTrayIcon();

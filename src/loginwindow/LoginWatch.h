@@ -7,11 +7,11 @@
 
 #include <string_view>
 
-namespace tk {
+namespace toolkit {
 class Form;
 class Timer;
 class WebBrowser;
-} // namespace tk
+} // namespace toolkit
 
 namespace tray {
 class TrayPresence;
@@ -28,16 +28,16 @@ inline constexpr std::string_view kLoginMarker = "客服-管理端";
 
 class LoginWatch {
 public:
-    LoginWatch(tk::Form& loginWindow, tk::WebBrowser& browser, tk::Timer& watchTimer,
-               tk::Timer& requestTimer, tray::TrayPresence& tray, console::Form2& console);
+    LoginWatch(toolkit::Form& loginWindow, toolkit::WebBrowser& browser, toolkit::Timer& watchTimer,
+               toolkit::Timer& requestTimer, tray::TrayPresence& tray, console::Form2& console);
 
     void step();
 
 private:
-    tk::Form& m_loginWindow;
-    tk::WebBrowser& m_browser;
-    tk::Timer& m_watchTimer;
-    tk::Timer& m_requestTimer;
+    toolkit::Form& m_loginWindow;
+    toolkit::WebBrowser& m_browser;
+    toolkit::Timer& m_watchTimer;
+    toolkit::Timer& m_requestTimer;
     tray::TrayPresence& m_tray;
     console::Form2& m_console;
 };

@@ -5,17 +5,18 @@
 
 namespace loginwindow::Module1 {
 
-tk::LONG_PTR oldwndproc = 0;
+toolkit::LONG_PTR oldwndproc = 0;
 
-tk::LRESULT WindowProc(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
-    if (msg == tk::WM_QUERYENDSESSION) {
+toolkit::LRESULT WindowProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                            toolkit::LPARAM lParam) {
+    if (msg == toolkit::WM_QUERYENDSESSION) {
         // No answer goes back: the session may end, and the client is gone before it does.
-        tk::App::endNow();
+        toolkit::App::endNow();
     }
-    if (msg == tk::WM_ENDSESSION && wParam != 0) {
-        tk::App::endNow();
+    if (msg == toolkit::WM_ENDSESSION && wParam != 0) {
+        toolkit::App::endNow();
     }
-    return tk::system().CallWindowProcA(oldwndproc, hWnd, msg, wParam, lParam);
+    return toolkit::system().CallWindowProcA(oldwndproc, hWnd, msg, wParam, lParam);
 }
 
 } // namespace loginwindow::Module1

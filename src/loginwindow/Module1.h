@@ -8,8 +8,9 @@
 namespace loginwindow::Module1 {
 
 // The login window's procedure before the load step replaced it.
-extern tk::LONG_PTR oldwndproc;
+extern toolkit::LONG_PTR oldwndproc;
 
-tk::LRESULT WindowProc(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam);
+toolkit::LRESULT WindowProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                            toolkit::LPARAM lParam);
 
 } // namespace loginwindow::Module1

@@ -1,30 +1,31 @@
 #include "frmMain.h"
 
 #include "Module1.h"
-#include "shell/BaseAddress.h"
-#include "shell/Settings.h"
-#include "shell/StartupModule.h"
+#include "common/BaseAddress.h"
+#include "common/Settings.h"
+#include "common/StartupModule.h"
 #include "toolkit/App.h"
 #include "toolkit/Platform.h"
 #include "tray/TrayPresence.h"
 
 namespace loginwindow {
 
-frmMain::frmMain(shell::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
+frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
                  watch::Form1& form1)
-    : tk::Form({"Orvane在线客服客户端", 4860, 3360, tk::IconId::Normal}), m_startup(startup),
-      m_tray(tray), m_alerts(alert, Timer1, tray, *this, form1,
-                             [this](const std::string& path) { PlaySound(path); }),
+    : toolkit::Form({"Orvane在线客服客户端", 4860, 3360, toolkit::IconId::Normal}),
+      m_startup(startup), m_tray(tray),
+      m_alerts(alert, Timer1, tray, *this, form1,
+               [this](const std::string& path) { PlaySound(path); }),
       m_poll(Timer2, Timer3, Inet1, Text1, m_alerts),
       m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }) {}
 
 void frmMain::onLoad() {
-    tk::System& sys = tk::system();
-    Module1::oldwndproc = sys.GetWindowLongA(hWnd(), tk::GWL_WNDPROC);
-    sys.SetWindowLongA(hWnd(), tk::GWL_WNDPROC,
-                       reinterpret_cast<tk::LONG_PTR>(&Module1::WindowProc));
-    WebBrowser1.Navigate(shell::pageAddress("kflogin.asp"));
+    toolkit::System& sys = toolkit::system();
+    Module1::oldwndproc = sys.GetWindowLongA(hWnd(), toolkit::GWL_WNDPROC);
+    sys.SetWindowLongA(hWnd(), toolkit::GWL_WNDPROC,
+                       reinterpret_cast<toolkit::LONG_PTR>(&Module1::WindowProc));
+    WebBrowser1.Navigate(common::pageAddress("kflogin.asp"));
     alert.noplay = 0;
     alert.smlan = 0;
 }
@@ -34,8 +35,8 @@ void frmMain::onQueryUnload(std::int16_t& cancel, std::int16_t) {
     // cancelled: the unload step saves the position and ends the program. Once the icon
     // exists, a close from the user only hides the window; the exit command clears
     // hideonclose first, so its request always goes through.
-    cancel = m_tray.added() ? m_startup.hideonclose : tk::kFalse;
-    if (cancel == tk::kTrue) {
+    cancel = m_tray.added() ? m_startup.hideonclose : toolkit::kFalse;
+    if (cancel == toolkit::kTrue) {
         setWindowState(1);
         hide();
         setWindowState(0);
@@ -44,27 +45,28 @@ void frmMain::onQueryUnload(std::int16_t& cancel, std::int16_t) {
 
 void frmMain::onUnload(std::int16_t&) {
     m_tray.DeleteTrayIcon();
-    shell::SavePosition(*this, m_startup.inifile);
-    tk::system().SetWindowLongA(hWnd(), tk::GWL_WNDPROC, Module1::oldwndproc);
-    tk::App::endNow();
+    common::SavePosition(*this, m_startup.inifile);
+    toolkit::system().SetWindowLongA(hWnd(), toolkit::GWL_WNDPROC, Module1::oldwndproc);
+    toolkit::App::endNow();
 }
 
 void frmMain::ExitClient() {
-    m_startup.hideonclose = tk::kFalse;
+    m_startup.hideonclose = toolkit::kFalse;
     unload();
-    tk::App::endNow();
+    toolkit::App::endNow();
 }
 
 void frmMain::PlaySound(const std::string& path) {
-    tk::System& sys = tk::system();
-    sys.sndPlaySoundA(sys.toAnsi(path).c_str(), tk::SND_ASYNC | tk::SND_NODEFAULT);
+    toolkit::System& sys = toolkit::system();
+    sys.sndPlaySoundA(sys.toAnsi(path).c_str(), toolkit::SND_ASYNC | toolkit::SND_NODEFAULT);
 }
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {
     m_trayMenu.mouseStep(x);
 }
 
-bool frmMain::onOtherMessage(tk::UINT msg, tk::WPARAM, tk::LPARAM, tk::LRESULT& result) {
+bool frmMain::onOtherMessage(toolkit::UINT msg, toolkit::WPARAM, toolkit::LPARAM,
+                             toolkit::LRESULT& result) {
     if (m_tray.taskbarCreatedMessage() != 0 && msg == m_tray.taskbarCreatedMessage()) {
         m_tray.taskbarCreated();
         result = 0;

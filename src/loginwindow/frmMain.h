@@ -18,7 +18,7 @@
 
 #include <string>
 
-namespace shell {
+namespace common {
 struct StartupModule;
 }
 
@@ -36,9 +36,9 @@ class Form1;
 
 namespace loginwindow {
 
-class frmMain : public tk::Form {
+class frmMain : public toolkit::Form {
 public:
-    frmMain(shell::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
+    frmMain(common::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
             watch::Form1& form1);
 
     // Plays a wave file asynchronously, with no fallback sound; failures stay silent.
@@ -47,20 +47,20 @@ public:
     // removes the tray icon, and the program ends at once.
     void ExitClient();
 
-    tk::WebBrowser WebBrowser1{*this, 0, 0, 4935, 3495};
-    tk::TextBox Text1{*this, 1200, 3000, 1695, 495};
-    tk::Inet Inet1{*this};
-    tk::Timer Timer1{*this, 500, false, [this] { m_alerts.blinkStep(); }};
-    tk::Timer Timer2{*this, 2000, false, [this] { m_poll.requestStep(); }};
-    tk::Timer Timer3{*this, 1000, false, [this] { m_poll.collectStep(); }};
-    tk::Timer Timer4{*this, 1000, true, [this] { m_loginWatch.step(); }};
-    tk::Menu mnuPopup{*this, "&Popup", [this] { m_trayMenu.enablingStep(); }};
-    tk::MenuItem mnuPopupHide{mnuPopup, "隐藏(&H)", [this] { m_trayMenu.hideCommand(); }};
-    tk::MenuItem mnuPopupShow{mnuPopup, "显示(&S)", [this] { m_trayMenu.showCommand(); }};
-    tk::MenuItem mnuPopupSep0{mnuPopup, "-"};
-    tk::MenuItem mnuPopupTurnOFF{mnuPopup, "打开(&F)", [this] { m_trayMenu.openCommand(); }};
-    tk::MenuItem mnuPopupSep1{mnuPopup, "-"};
-    tk::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
+    toolkit::WebBrowser WebBrowser1{*this, 0, 0, 4935, 3495};
+    toolkit::TextBox Text1{*this, 1200, 3000, 1695, 495};
+    toolkit::Inet Inet1{*this};
+    toolkit::Timer Timer1{*this, 500, false, [this] { m_alerts.blinkStep(); }};
+    toolkit::Timer Timer2{*this, 2000, false, [this] { m_poll.requestStep(); }};
+    toolkit::Timer Timer3{*this, 1000, false, [this] { m_poll.collectStep(); }};
+    toolkit::Timer Timer4{*this, 1000, true, [this] { m_loginWatch.step(); }};
+    toolkit::Menu mnuPopup{*this, "&Popup", [this] { m_trayMenu.enablingStep(); }};
+    toolkit::MenuItem mnuPopupHide{mnuPopup, "隐藏(&H)", [this] { m_trayMenu.hideCommand(); }};
+    toolkit::MenuItem mnuPopupShow{mnuPopup, "显示(&S)", [this] { m_trayMenu.showCommand(); }};
+    toolkit::MenuItem mnuPopupSep0{mnuPopup, "-"};
+    toolkit::MenuItem mnuPopupTurnOFF{mnuPopup, "打开(&F)", [this] { m_trayMenu.openCommand(); }};
+    toolkit::MenuItem mnuPopupSep1{mnuPopup, "-"};
+    toolkit::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
 
     watch::AlertState alert;
 
@@ -69,10 +69,10 @@ private:
     void onQueryUnload(std::int16_t& cancel, std::int16_t unloadMode) override;
     void onUnload(std::int16_t& cancel) override;
     void onMouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
-    bool onOtherMessage(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam,
-                        tk::LRESULT& result) override;
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                        toolkit::LRESULT& result) override;
 
-    shell::StartupModule& m_startup;
+    common::StartupModule& m_startup;
     tray::TrayPresence& m_tray;
     watch::Alerts m_alerts;
     watch::PollCycle m_poll;

@@ -1,15 +1,15 @@
 // The entry point of the 32-bit Windows client.
 
+#include "app/Client.h"
 #include "platform/win32/Win32Platform.h"
-#include "shell/Client.h"
 
 #include <exception>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
-        win32::Win32Platform platform;
-        tk::installPlatform(&platform);
-        shell::Client client;
+        platform::win32::Win32Platform platform;
+        toolkit::installPlatform(&platform);
+        app::Client client;
         client.Main();
         platform.run();
     } catch (const std::exception&) {

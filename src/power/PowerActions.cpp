@@ -12,14 +12,14 @@ namespace {
 
 struct Word {
     std::string_view text;
-    tk::UINT flag;
+    toolkit::UINT flag;
 };
 
-constexpr std::array kActions{Word{"shutdown", tk::EWX_SHUTDOWN},
-                              Word{"poweroff", tk::EWX_POWEROFF}, Word{"reboot", tk::EWX_REBOOT},
-                              Word{"logoff", tk::EWX_LOGOFF}};
+constexpr std::array kActions{
+    Word{"shutdown", toolkit::EWX_SHUTDOWN}, Word{"poweroff", toolkit::EWX_POWEROFF},
+    Word{"reboot", toolkit::EWX_REBOOT}, Word{"logoff", toolkit::EWX_LOGOFF}};
 
-constexpr tk::DWORD kComputerNameChars = 15;
+constexpr toolkit::DWORD kComputerNameChars = 15;
 
 } // namespace
 
@@ -34,56 +34,57 @@ Action parseAction(std::string_view arguments) {
     }
     // "forceifhung" holds "force", so it is looked for first and excludes the other.
     if (arguments.find("forceifhung") != std::string_view::npos) {
-        action.flags |= tk::EWX_FORCEIFHUNG;
+        action.flags |= toolkit::EWX_FORCEIFHUNG;
     } else if (arguments.find("force") != std::string_view::npos) {
-        action.flags |= tk::EWX_FORCE;
+        action.flags |= toolkit::EWX_FORCE;
     }
     return action;
 }
 
-void powerActionTest(std::string_view arguments, tk::OSVERSIONINFOA& version) {
+void powerActionTest(std::string_view arguments, toolkit::OSVERSIONINFOA& version) {
     const Action action = parseAction(arguments);
     if (!action.found) {
         return;
     }
-    if (IsWinNT(version) == tk::kTrue) {
+    if (IsWinNT(version) == toolkit::kTrue) {
         EnableShutdownPrivilege();
     }
-    tk::system().ExitWindowsEx(action.flags, 0);
-    tk::App::endNow();
+    toolkit::system().ExitWindowsEx(action.flags, 0);
+    toolkit::App::endNow();
 }
 
-tk::Bool16 IsWinNT(tk::OSVERSIONINFOA& version) {
-    version.dwOSVersionInfoSize = sizeof(tk::OSVERSIONINFOA);
-    tk::system().GetVersionExA(&version);
-    return version.dwPlatformId == tk::VER_PLATFORM_WIN32_NT ? tk::kTrue : tk::kFalse;
+toolkit::Bool16 IsWinNT(toolkit::OSVERSIONINFOA& version) {
+    version.dwOSVersionInfoSize = sizeof(toolkit::OSVERSIONINFOA);
+    toolkit::system().GetVersionExA(&version);
+    return version.dwPlatformId == toolkit::VER_PLATFORM_WIN32_NT ? toolkit::kTrue
+                                                                  : toolkit::kFalse;
 }
 
 std::string GetMachineName() {
-    tk::System& sys = tk::system();
+    toolkit::System& sys = toolkit::system();
     std::array<char, kComputerNameChars + 1> buffer{};
-    tk::DWORD size = kComputerNameChars + 1;
+    toolkit::DWORD size = kComputerNameChars + 1;
     sys.GetComputerNameA(buffer.data(), &size);
     // The text up to the first NUL, or all fifteen characters when the buffer holds none.
     return sys.fromAnsi(std::string(buffer.data(), strnlen(buffer.data(), kComputerNameChars)));
 }
 
 void EnableShutdownPrivilege() {
-    tk::System& sys = tk::system();
-    const tk::HANDLE process = sys.GetCurrentProcess();
-    tk::HANDLE token = 0;
-    sys.OpenProcessToken(process, tk::TOKEN_ADJUST_PRIVILEGES | tk::TOKEN_QUERY, &token);
+    toolkit::System& sys = toolkit::system();
+    const toolkit::HANDLE process = sys.GetCurrentProcess();
+    toolkit::HANDLE token = 0;
+    sys.OpenProcessToken(process, toolkit::TOKEN_ADJUST_PRIVILEGES | toolkit::TOKEN_QUERY, &token);
     const std::string machine = sys.toAnsi(GetMachineName());
-    tk::LUID luid{};
+    toolkit::LUID luid{};
     sys.LookupPrivilegeValueA(machine.c_str(), "SeShutdownPrivilege", &luid);
 
-    tk::TOKEN_PRIVILEGES2 newState{};
+    toolkit::TOKEN_PRIVILEGES2 newState{};
     newState.PrivilegeCount = 1;
-    newState.Privileges[0].Attributes = tk::SE_PRIVILEGE_ENABLED;
+    newState.Privileges[0].Attributes = toolkit::SE_PRIVILEGE_ENABLED;
     std::memcpy(&newState.Privileges[0].Luid, &luid, sizeof luid);
-    tk::TOKEN_PRIVILEGES2 previousState{};
-    tk::DWORD returnLength = 4;
-    const tk::DWORD bufferLength = 4 + 12 * newState.PrivilegeCount;
+    toolkit::TOKEN_PRIVILEGES2 previousState{};
+    toolkit::DWORD returnLength = 4;
+    const toolkit::DWORD bufferLength = 4 + 12 * newState.PrivilegeCount;
     // The token stays open: the program ends right after the action is asked for.
     sys.AdjustTokenPrivileges(token, 0, &newState, bufferLength, &previousState, &returnLength);
 }

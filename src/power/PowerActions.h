@@ -14,7 +14,7 @@ namespace power {
 
 struct Action {
     bool found = false;
-    tk::UINT flags = 0;
+    toolkit::UINT flags = 0;
 };
 
 // The words of a command line, searched exactly and case-sensitively anywhere in it; the first
@@ -23,9 +23,9 @@ Action parseAction(std::string_view arguments);
 
 // Performs the action that the arguments name and ends the program; returns when they name
 // none.
-void powerActionTest(std::string_view arguments, tk::OSVERSIONINFOA& version);
+void powerActionTest(std::string_view arguments, toolkit::OSVERSIONINFOA& version);
 
-tk::Bool16 IsWinNT(tk::OSVERSIONINFOA& version);
+toolkit::Bool16 IsWinNT(toolkit::OSVERSIONINFOA& version);
 std::string GetMachineName();
 void EnableShutdownPrivilege();
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 struct App {
     // The executable's folder, without a trailing separator.
@@ -29,4 +29,4 @@ struct Screen {
     static float TwipsPerPixelY() { return platform().twipsPerPixelY(); }
 };
 
-} // namespace tk
+} // namespace toolkit

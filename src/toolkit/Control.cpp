@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace tk {
+namespace toolkit {
 
 Control::Control(Form& owner) : m_owner(owner), m_id(owner.addControl(*this)) {}
 
@@ -34,4 +34,4 @@ PixelRect twipsToPixels(int left, int top, int width, int height) {
             twipsToPixelsX(static_cast<float>(width)), twipsToPixelsY(static_cast<float>(height))};
 }
 
-} // namespace tk
+} // namespace toolkit

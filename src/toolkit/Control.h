@@ -7,7 +7,7 @@
 #include "Native.h"
 #include "Types.h"
 
-namespace tk {
+namespace toolkit {
 
 class Form;
 
@@ -56,4 +56,4 @@ int twipsToPixelsX(float twips);
 int twipsToPixelsY(float twips);
 PixelRect twipsToPixels(int left, int top, int width, int height);
 
-} // namespace tk
+} // namespace toolkit

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 // An error that a platform control raises where the client expects one can occur (a transfer
 // that cannot start, a picture that cannot be read). Handlers that trap errors catch this type.
@@ -12,4 +12,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace tk
+} // namespace toolkit

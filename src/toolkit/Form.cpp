@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace tk {
+namespace toolkit {
 
 namespace {
 
@@ -222,4 +222,4 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return m_window ? m_window->defaultProc(msg, wParam, lParam) : 0;
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace tk {
+namespace toolkit {
 
 class Control;
 class Timer;
@@ -110,4 +110,4 @@ private:
     UINT m_nextControlId = 1;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -3,7 +3,7 @@
 #include "Error.h"
 #include "Platform.h"
 
-namespace tk {
+namespace toolkit {
 
 Inet::Inet(Form& owner) : Control(owner) {}
 
@@ -38,4 +38,4 @@ std::string Inet::GetChunk(std::size_t size) {
     return native().getChunk(size);
 }
 
-} // namespace tk
+} // namespace toolkit

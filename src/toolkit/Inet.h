@@ -8,18 +8,18 @@
 #include <memory>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 class Inet : public Control {
 public:
     explicit Inet(Form& owner);
     ~Inet() override;
 
-    // Throws tk::Error while a transfer runs, and when the transfer cannot start.
+    // Throws toolkit::Error while a transfer runs, and when the transfer cannot start.
     void Execute(const std::string& url);
     bool StillExecuting();
     // The next part of the answer's body, at most `size` bytes, taken as text byte for byte
-    // (data type 0). Throws tk::Error where the transfer reports an error for the read.
+    // (data type 0). Throws toolkit::Error where the transfer reports an error for the read.
     std::string GetChunk(std::size_t size);
 
 private:
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<NativeTransfer> m_native;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace tk {
+namespace toolkit {
 
 namespace {
 // Command ids of menu items: far from the small numbers that timers and the system use.
@@ -86,4 +86,4 @@ void MenuItem::setEnabled(bool enabled) {
     m_menu.itemEnabledChanged(*this);
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tk {
+namespace toolkit {
 
 class MenuItem;
 
@@ -64,4 +64,4 @@ private:
     UINT m_commandId;
 };
 
-} // namespace tk
+} // namespace toolkit

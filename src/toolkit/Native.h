@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tk {
+namespace toolkit {
 
 struct PixelRect {
     int x = 0;
@@ -108,12 +108,12 @@ public:
 class NativeTransfer {
 public:
     virtual ~NativeTransfer() = default;
-    // Starts a GET of the address and returns at once. Throws tk::Error when it cannot start.
+    // Starts a GET of the address and returns at once. Throws toolkit::Error when it cannot start.
     virtual void execute(const std::string& url) = 0;
     virtual bool stillExecuting() const = 0;
     // The next part of the received body, at most maxBytes bytes, as the bytes arrived; "" when
     // no more is there. A transfer that failed (refused, reset, timed out) has an empty body.
-    // Throws tk::Error where the platform reports an error for the read itself.
+    // Throws toolkit::Error where the platform reports an error for the read itself.
     virtual std::string getChunk(std::size_t maxBytes) = 0;
 };
 
@@ -127,10 +127,10 @@ public:
 class NativePictureBox {
 public:
     virtual ~NativePictureBox() = default;
-    // Throws tk::Error when the file is missing, unreadable or not a picture; the box keeps
+    // Throws toolkit::Error when the file is missing, unreadable or not a picture; the box keeps
     // what it had then.
     virtual void loadPicture(const std::string& path) = 0;
     virtual bool hasPicture() const = 0;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -2,7 +2,7 @@
 
 #include "Platform.h"
 
-namespace tk {
+namespace toolkit {
 
 PictureBox::PictureBox(Form& owner, int left, int top, int width, int height)
     : PlacedControl(owner, left, top, width, height) {}
@@ -30,4 +30,4 @@ bool PictureBox::hasPicture() {
     return native().hasPicture();
 }
 
-} // namespace tk
+} // namespace toolkit

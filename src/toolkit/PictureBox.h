@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 // A picture box that is never shown and has no border; it only holds a picture read from a
 // file.
@@ -14,8 +14,8 @@ public:
     PictureBox(Form& owner, int left, int top, int width, int height);
     ~PictureBox() override;
 
-    // Reads the picture from the file. Throws tk::Error when the file is missing, unreadable or
-    // not a picture; the box then keeps what it had.
+    // Reads the picture from the file. Throws toolkit::Error when the file is missing, unreadable
+    // or not a picture; the box then keeps what it had.
     void loadPicture(const std::string& path);
     bool hasPicture();
 
@@ -27,4 +27,4 @@ private:
     std::unique_ptr<NativePictureBox> m_native;
 };
 
-} // namespace tk
+} // namespace toolkit

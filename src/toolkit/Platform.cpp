@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace tk {
+namespace toolkit {
 
 namespace {
 Platform* g_platform = nullptr;
@@ -20,4 +20,4 @@ Platform& platform() {
     return *g_platform;
 }
 
-} // namespace tk
+} // namespace toolkit

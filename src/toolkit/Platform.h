@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tk {
+namespace toolkit {
 
 class Platform {
 public:
@@ -65,4 +65,4 @@ inline System& system() {
     return platform().system();
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tk {
+namespace toolkit {
 
 inline constexpr UINT NIM_ADD = 0;
 inline constexpr UINT NIM_MODIFY = 1;
@@ -79,4 +79,4 @@ inline constexpr UINT EWX_FORCEIFHUNG = 16;
 inline constexpr UINT SND_ASYNC = 1;
 inline constexpr UINT SND_NODEFAULT = 2;
 
-} // namespace tk
+} // namespace toolkit

@@ -10,7 +10,7 @@
 //   whose separator differs translates "\" at the call.
 // - Records are the byte-exact ones of Records.h; the caller owns them for the call's duration.
 // - Results follow the system's conventions (non-zero BOOL for success); the client examines
-//   almost none of them. A call throws tk::Error only when the platform cannot make it at all
+//   almost none of them. A call throws toolkit::Error only when the platform cannot make it at all
 //   (its library is missing, say), as a call into a missing system library fails.
 
 #include "Records.h"
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace tk {
+namespace toolkit {
 
 class System {
 public:
@@ -61,4 +61,4 @@ public:
     virtual BOOL ExitWindowsEx(UINT flags, DWORD reason) = 0;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace tk::text {
+namespace toolkit::text {
 
 std::vector<char32_t> codePoints(std::string_view s) {
     std::vector<char32_t> out;
@@ -153,4 +153,4 @@ std::optional<float> toSingle(std::string_view s) {
     return static_cast<float>(value);
 }
 
-} // namespace tk::text
+} // namespace toolkit::text

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tk::text {
+namespace toolkit::text {
 
 // The code points of a UTF-8 text; a malformed byte becomes U+FFFD.
 std::vector<char32_t> codePoints(std::string_view utf8);
@@ -30,4 +30,4 @@ std::string fromSingle(float value);
 // Nothing for a text that is not a finite single-precision number (surrounding spaces allowed).
 std::optional<float> toSingle(std::string_view text);
 
-} // namespace tk::text
+} // namespace toolkit::text

@@ -2,7 +2,7 @@
 
 #include "Platform.h"
 
-namespace tk {
+namespace toolkit {
 
 TextBox::TextBox(Form& owner, int left, int top, int width, int height)
     : PlacedControl(owner, left, top, width, height) {}
@@ -30,4 +30,4 @@ void TextBox::setText(const std::string& text) {
     native().setText(text);
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 // A single-line text box. Its text starts empty at every load.
 class TextBox : public PlacedControl {
@@ -24,4 +24,4 @@ private:
     std::unique_ptr<NativeTextBox> m_native;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -1,6 +1,6 @@
 #include "Timer.h"
 
-namespace tk {
+namespace toolkit {
 
 Timer::Timer(Form& owner, UINT intervalMs, bool enabledAtLoad, std::function<void()> onTimer)
     : Control(owner), m_interval(intervalMs), m_enabledAtLoad(enabledAtLoad),
@@ -44,4 +44,4 @@ bool Timer::dispatch(UINT msg, WPARAM wParam, LPARAM) {
     return true;
 }
 
-} // namespace tk
+} // namespace toolkit

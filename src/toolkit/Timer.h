@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace tk {
+namespace toolkit {
 
 class Timer : public Control {
 public:
@@ -32,4 +32,4 @@ private:
     NativeWindow* m_window = nullptr;
 };
 
-} // namespace tk
+} // namespace toolkit

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace tk {
+namespace toolkit {
 
 using UINT = std::uint32_t;
 using DWORD = std::uint32_t;
@@ -63,4 +63,4 @@ constexpr UINT loWord(LPARAM value) {
     return static_cast<UINT>(value) & 0xFFFFu;
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -2,7 +2,7 @@
 
 #include "Platform.h"
 
-namespace tk {
+namespace toolkit {
 
 WebBrowser::WebBrowser(Form& owner, int left, int top, int width, int height)
     : PlacedControl(owner, left, top, width, height) {}
@@ -30,4 +30,4 @@ std::string WebBrowser::LocationName() {
     return native().locationName();
 }
 
-} // namespace tk
+} // namespace toolkit

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 
 class WebBrowser : public PlacedControl {
 public:
@@ -28,4 +28,4 @@ private:
     std::unique_ptr<NativeBrowser> m_native;
 };
 
-} // namespace tk
+} // namespace toolkit

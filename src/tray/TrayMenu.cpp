@@ -13,8 +13,8 @@ constexpr float kRightButtonDown = 516.0f; // WM_RBUTTONDOWN
 constexpr float kLeftDoubleClick = 515.0f; // WM_LBUTTONDBLCLK
 } // namespace
 
-TrayMenu::TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideItem,
-                   tk::MenuItem& showItem, console::Form2& console,
+TrayMenu::TrayMenu(toolkit::Form& loginWindow, toolkit::Menu& popup, toolkit::MenuItem& hideItem,
+                   toolkit::MenuItem& showItem, console::Form2& console,
                    std::function<void()> exitClient)
     : m_loginWindow(loginWindow), m_popup(popup), m_hideItem(hideItem), m_showItem(showItem),
       m_console(console), m_exitClient(std::move(exitClient)) {}
@@ -22,12 +22,12 @@ TrayMenu::TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideIte
 void TrayMenu::mouseStep(float x) {
     // The toolkit made X from the message's low word times the same scale, so this division
     // gives back the mouse message exactly.
-    const float m = x / tk::Screen::TwipsPerPixelX();
+    const float m = x / toolkit::Screen::TwipsPerPixelX();
     if (m == kRightButtonDown) {
-        tk::system().SetForegroundWindow(m_loginWindow.hWnd());
+        toolkit::system().SetForegroundWindow(m_loginWindow.hWnd());
         m_loginWindow.popupMenu(m_popup);
     } else if (m == kLeftDoubleClick) {
-        tk::system().SetForegroundWindow(m_loginWindow.hWnd());
+        toolkit::system().SetForegroundWindow(m_loginWindow.hWnd());
         console::OpenConsole(m_console);
     }
 }

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-namespace tk {
+namespace toolkit {
 class Form;
 class Menu;
 class MenuItem;
-} // namespace tk
+} // namespace toolkit
 
 namespace console {
 class Form2;
@@ -21,8 +21,9 @@ namespace tray {
 
 class TrayMenu {
 public:
-    TrayMenu(tk::Form& loginWindow, tk::Menu& popup, tk::MenuItem& hideItem, tk::MenuItem& showItem,
-             console::Form2& console, std::function<void()> exitClient);
+    TrayMenu(toolkit::Form& loginWindow, toolkit::Menu& popup, toolkit::MenuItem& hideItem,
+             toolkit::MenuItem& showItem, console::Form2& console,
+             std::function<void()> exitClient);
 
     // The login window's mouse move, X in twips.
     void mouseStep(float x);
@@ -35,10 +36,10 @@ public:
     void exitCommand();
 
 private:
-    tk::Form& m_loginWindow;
-    tk::Menu& m_popup;
-    tk::MenuItem& m_hideItem;
-    tk::MenuItem& m_showItem;
+    toolkit::Form& m_loginWindow;
+    toolkit::Menu& m_popup;
+    toolkit::MenuItem& m_hideItem;
+    toolkit::MenuItem& m_showItem;
     console::Form2& m_console;
     std::function<void()> m_exitClient;
 };

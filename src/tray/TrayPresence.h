@@ -5,10 +5,10 @@
 // change of the picture fills a fresh record of its own, so its tip follows the login window's
 // caption of that moment.
 
-#include "TrayRecord.h"
+#include "common/TrayRecord.h"
 #include "toolkit/Types.h"
 
-namespace tk {
+namespace toolkit {
 class Form;
 }
 
@@ -16,27 +16,27 @@ namespace tray {
 
 class TrayPresence {
 public:
-    TrayPresence(TrayRecord& traydata, tk::Form& loginWindow);
+    TrayPresence(common::TrayRecord& traydata, toolkit::Form& loginWindow);
 
     void AddTrayIcon();
-    void ModifyTrayIcon(tk::HICON icon);
+    void ModifyTrayIcon(toolkit::HICON icon);
     void DeleteTrayIcon();
 
     // True once the login has added the icon.
     bool added() const { return m_added; }
     // The registered message by which the shell announces a new taskbar; 0 before the add.
-    tk::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
+    toolkit::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
     // The taskbar was created anew and every icon in it is gone: a client whose icon had been
     // added puts it back, with the picture of the moment, so the agent keeps alerts, console
     // and Exit.
     void taskbarCreated();
 
 private:
-    TrayRecord& m_traydata;
-    tk::Form& m_loginWindow;
+    common::TrayRecord& m_traydata;
+    toolkit::Form& m_loginWindow;
     bool m_added = false;
-    tk::HICON m_current = 0;
-    tk::UINT m_taskbarCreated = 0;
+    toolkit::HICON m_current = 0;
+    toolkit::UINT m_taskbarCreated = 0;
 };
 
 } // namespace tray

@@ -8,8 +8,8 @@
 
 namespace watch {
 
-Alerts::Alerts(AlertState& state, tk::Timer& blinkTimer, tray::TrayPresence& tray,
-               tk::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound)
+Alerts::Alerts(AlertState& state, toolkit::Timer& blinkTimer, tray::TrayPresence& tray,
+               toolkit::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound)
     : m_state(state), m_blinkTimer(blinkTimer), m_tray(tray), m_loginWindow(loginWindow),
       m_form1(alternateIconHolder), m_playSound(std::move(playSound)) {}
 
@@ -27,7 +27,7 @@ void Alerts::rules(std::size_t length) {
         m_state.noplay = 0;
     }
     if (m_state.noplay == 0) {
-        m_playSound(tk::App::Path() + "\\msg.wav");
+        m_playSound(toolkit::App::Path() + "\\msg.wav");
         m_state.noplay = 1;
     }
     // The icon itself changes only in the blink step.
@@ -35,7 +35,7 @@ void Alerts::rules(std::size_t length) {
 }
 
 void Alerts::blinkStep() {
-    tk::HICON icon = 0;
+    toolkit::HICON icon = 0;
     if (m_state.blinkphase == 1) {
         icon = m_form1.icon();
         m_state.blinkphase = 2;

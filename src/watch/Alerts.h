@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 class Form;
 class Timer;
-} // namespace tk
+} // namespace toolkit
 
 namespace tray {
 class TrayPresence;
@@ -27,8 +27,8 @@ class Alerts {
 public:
     using PlaySound = std::function<void(const std::string& path)>;
 
-    Alerts(AlertState& state, tk::Timer& blinkTimer, tray::TrayPresence& tray,
-           tk::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound);
+    Alerts(AlertState& state, toolkit::Timer& blinkTimer, tray::TrayPresence& tray,
+           toolkit::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound);
 
     // The alert rules, for an answer of `length` characters.
     void rules(std::size_t length);
@@ -37,9 +37,9 @@ public:
 
 private:
     AlertState& m_state;
-    tk::Timer& m_blinkTimer;
+    toolkit::Timer& m_blinkTimer;
     tray::TrayPresence& m_tray;
-    tk::Form& m_loginWindow;
+    toolkit::Form& m_loginWindow;
     Form1& m_form1;
     PlaySound m_playSound;
 };

@@ -1,7 +1,7 @@
 #include "PollCycle.h"
 
 #include "Alerts.h"
-#include "shell/BaseAddress.h"
+#include "common/BaseAddress.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Text.h"
 #include "toolkit/TextBox.h"
@@ -34,11 +34,11 @@ std::string percentEncoded(const std::string& value) {
 } // namespace
 
 std::string pollAddress(const std::string& queryValue) {
-    return shell::pageAddress("l.asp?jsuserid=") + percentEncoded(tk::text::trim(queryValue));
+    return common::pageAddress("l.asp?jsuserid=") + percentEncoded(toolkit::text::trim(queryValue));
 }
 
-PollCycle::PollCycle(tk::Timer& requestTimer, tk::Timer& collectTimer, tk::Inet& transfer,
-                     tk::TextBox& queryBox, Alerts& alerts)
+PollCycle::PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer,
+                     toolkit::Inet& transfer, toolkit::TextBox& queryBox, Alerts& alerts)
     : m_requestTimer(requestTimer), m_collectTimer(collectTimer), m_transfer(transfer),
       m_queryBox(queryBox), m_alerts(alerts) {}
 

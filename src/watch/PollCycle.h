@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <string>
 
-namespace tk {
+namespace toolkit {
 class Inet;
 class TextBox;
 class Timer;
-} // namespace tk
+} // namespace toolkit
 
 namespace watch {
 
@@ -27,17 +27,17 @@ std::string pollAddress(const std::string& queryValue);
 
 class PollCycle {
 public:
-    PollCycle(tk::Timer& requestTimer, tk::Timer& collectTimer, tk::Inet& transfer,
-              tk::TextBox& queryBox, Alerts& alerts);
+    PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer, toolkit::Inet& transfer,
+              toolkit::TextBox& queryBox, Alerts& alerts);
 
     void requestStep();
     void collectStep();
 
 private:
-    tk::Timer& m_requestTimer;
-    tk::Timer& m_collectTimer;
-    tk::Inet& m_transfer;
-    tk::TextBox& m_queryBox;
+    toolkit::Timer& m_requestTimer;
+    toolkit::Timer& m_collectTimer;
+    toolkit::Inet& m_transfer;
+    toolkit::TextBox& m_queryBox;
     Alerts& m_alerts;
 };
 

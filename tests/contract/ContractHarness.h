@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-namespace contract {
+namespace toolkit::test {
 
 class ContractHarness {
 public:
     virtual ~ContractHarness() = default;
 
-    virtual tk::Platform& platform() = 0;
+    virtual toolkit::Platform& platform() = 0;
 
     // Runs the platform's message loop for about `ms` milliseconds (virtual time on the
     // simulated platform, real time elsewhere).
@@ -48,7 +48,8 @@ public:
 
     // Posts a message to a window from outside the program, as the shell does with a tray
     // callback; it arrives through the message loop.
-    virtual void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) = 0;
+    virtual void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                      toolkit::LPARAM lParam) = 0;
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;
@@ -77,4 +78,4 @@ inline std::string pageUrl(const std::string& base, const std::string& title) {
     return url;
 }
 
-} // namespace contract
+} // namespace toolkit::test

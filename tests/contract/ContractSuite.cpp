@@ -16,24 +16,24 @@
 #include <string>
 #include <vector>
 
-namespace contract {
+namespace toolkit::test {
 namespace {
 
 // A form that records its events.
-class ProbeForm : public tk::Form {
+class ProbeForm : public toolkit::Form {
 public:
-    ProbeForm() : tk::Form({"Contract probe", 3000, 2000, tk::IconId::Normal}) {}
+    ProbeForm() : toolkit::Form({"Contract probe", 3000, 2000, toolkit::IconId::Normal}) {}
 
-    tk::Timer fast{*this, 100, false, [this] { events.push_back("fast"); }};
-    tk::Timer slow{*this, 250, false, [this] { events.push_back("slow"); }};
-    tk::Timer starter{*this, 50, false, [this] {
-                          starter.setEnabled(false);
-                          fast.setEnabled(true);
-                      }};
-    tk::Inet inet{*this};
-    tk::WebBrowser browser{*this, 0, 0, 3000, 2000};
-    tk::Menu menu{*this, "&Menu", [this] { events.push_back("menu"); }};
-    tk::MenuItem item{menu, "&Item", [this] { events.push_back("item"); }};
+    toolkit::Timer fast{*this, 100, false, [this] { events.push_back("fast"); }};
+    toolkit::Timer slow{*this, 250, false, [this] { events.push_back("slow"); }};
+    toolkit::Timer starter{*this, 50, false, [this] {
+                               starter.setEnabled(false);
+                               fast.setEnabled(true);
+                           }};
+    toolkit::Inet inet{*this};
+    toolkit::WebBrowser browser{*this, 0, 0, 3000, 2000};
+    toolkit::Menu menu{*this, "&Menu", [this] { events.push_back("menu"); }};
+    toolkit::MenuItem item{menu, "&Item", [this] { events.push_back("item"); }};
 
     std::vector<std::string> events;
     int loads = 0;
@@ -59,12 +59,13 @@ private:
 };
 
 // A subclass procedure that counts what it sees and passes everything on.
-tk::LONG_PTR g_previous = 0;
-std::vector<tk::UINT> g_seen;
+toolkit::LONG_PTR g_previous = 0;
+std::vector<toolkit::UINT> g_seen;
 
-tk::LRESULT countingProc(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+toolkit::LRESULT countingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                              toolkit::LPARAM lParam) {
     g_seen.push_back(msg);
-    return tk::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
+    return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
 }
 
 class Contract : public ::testing::Test {
@@ -118,43 +119,43 @@ TEST_F(Contract, ATimerSwitchedOnByAHandlerFires) {
 
 TEST_F(Contract, MessagesPassThroughTheWindowProcedureSlot) {
     ProbeForm form;
-    const tk::HWND hWnd = form.hWnd();
-    tk::System& sys = tk::system();
+    const toolkit::HWND hWnd = form.hWnd();
+    toolkit::System& sys = toolkit::system();
     g_seen.clear();
-    g_previous = sys.GetWindowLongA(hWnd, tk::GWL_WNDPROC);
+    g_previous = sys.GetWindowLongA(hWnd, toolkit::GWL_WNDPROC);
     ASSERT_NE(g_previous, 0);
-    const tk::LONG_PTR replaced =
-        sys.SetWindowLongA(hWnd, tk::GWL_WNDPROC, reinterpret_cast<tk::LONG_PTR>(&countingProc));
+    const toolkit::LONG_PTR replaced = sys.SetWindowLongA(
+        hWnd, toolkit::GWL_WNDPROC, reinterpret_cast<toolkit::LONG_PTR>(&countingProc));
     EXPECT_EQ(replaced, g_previous);
-    EXPECT_EQ(sys.GetWindowLongA(hWnd, tk::GWL_WNDPROC),
-              reinterpret_cast<tk::LONG_PTR>(&countingProc));
+    EXPECT_EQ(sys.GetWindowLongA(hWnd, toolkit::GWL_WNDPROC),
+              reinterpret_cast<toolkit::LONG_PTR>(&countingProc));
 
     // A tray callback: the mouse message in place of the x coordinate.
-    harness->post(hWnd, tk::WM_MOUSEMOVE, 1, tk::WM_RBUTTONDOWN);
+    harness->post(hWnd, toolkit::WM_MOUSEMOVE, 1, toolkit::WM_RBUTTONDOWN);
     ASSERT_TRUE(harness->pumpUntil([&] { return form.mouseX >= 0; }, 3000));
-    EXPECT_FLOAT_EQ(form.mouseX, 516.0f * tk::platform().twipsPerPixelX());
-    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), tk::WM_MOUSEMOVE), g_seen.end());
+    EXPECT_FLOAT_EQ(form.mouseX, 516.0f * toolkit::platform().twipsPerPixelX());
+    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), toolkit::WM_MOUSEMOVE), g_seen.end());
 
     // Timer ticks pass through the slot too, so a subclass sees everything.
     form.fast.setEnabled(true);
     ASSERT_TRUE(harness->pumpUntil([&] { return form.count("fast") >= 1; }, 3000));
-    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), tk::WM_TIMER), g_seen.end());
+    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), toolkit::WM_TIMER), g_seen.end());
     form.fast.setEnabled(false);
-    sys.SetWindowLongA(hWnd, tk::GWL_WNDPROC, g_previous);
+    sys.SetWindowLongA(hWnd, toolkit::GWL_WNDPROC, g_previous);
 }
 
 TEST_F(Contract, ACloseRequestRunsQueryUnloadThenUnloadUnlessCancelled) {
     ProbeForm form;
     form.show();
     form.cancelClose = -1;
-    harness->post(form.hWnd(), tk::WM_CLOSE, 0, 0);
+    harness->post(form.hWnd(), toolkit::WM_CLOSE, 0, 0);
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.queryModes.empty(); }, 3000));
-    EXPECT_EQ(form.queryModes.front(), tk::vbFormControlMenu);
+    EXPECT_EQ(form.queryModes.front(), toolkit::vbFormControlMenu);
     EXPECT_EQ(form.unloads, 0);
     EXPECT_TRUE(form.isLoaded());
 
     form.cancelClose = 0;
-    harness->post(form.hWnd(), tk::WM_CLOSE, 0, 0);
+    harness->post(form.hWnd(), toolkit::WM_CLOSE, 0, 0);
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.isLoaded(); }, 3000));
     EXPECT_EQ(form.unloads, 1);
 
@@ -162,7 +163,7 @@ TEST_F(Contract, ACloseRequestRunsQueryUnloadThenUnloadUnlessCancelled) {
     form.show();
     EXPECT_EQ(form.loads, 2);
     form.unload();
-    EXPECT_EQ(form.queryModes.back(), tk::vbFormCode);
+    EXPECT_EQ(form.queryModes.back(), toolkit::vbFormCode);
     EXPECT_FALSE(form.isLoaded());
 }
 
@@ -183,10 +184,10 @@ TEST_F(Contract, MenuCommandsAndThePopupOpeningReachTheirHandlers) {
     ProbeForm form;
     form.load();
     // Commands arrive as WM_COMMAND with the item's id; the platform numbers nothing itself.
-    harness->post(form.hWnd(), tk::WM_COMMAND, form.item.commandId(), 0);
+    harness->post(form.hWnd(), toolkit::WM_COMMAND, form.item.commandId(), 0);
     ASSERT_TRUE(harness->pumpUntil([&] { return form.count("item") == 1; }, 3000));
     form.item.setEnabled(false);
-    harness->post(form.hWnd(), tk::WM_COMMAND, form.item.commandId(), 0);
+    harness->post(form.hWnd(), toolkit::WM_COMMAND, form.item.commandId(), 0);
     harness->pump(200);
     EXPECT_EQ(form.count("item"), 1);
 }
@@ -196,7 +197,7 @@ TEST_F(Contract, TheTransferControlRunsOneGetAtATime) {
     form.load();
     form.inet.Execute(harness->httpBase() + "slow?ms=700&n=10");
     EXPECT_TRUE(form.inet.StillExecuting());
-    EXPECT_THROW(form.inet.Execute(harness->httpBase() + "empty"), tk::Error);
+    EXPECT_THROW(form.inet.Execute(harness->httpBase() + "empty"), toolkit::Error);
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 15000));
     EXPECT_EQ(form.inet.GetChunk(5000), "0123456789");
     EXPECT_EQ(form.inet.GetChunk(5000), "");
@@ -248,7 +249,7 @@ TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {
 }
 
 TEST_F(Contract, AnsiConversionGoesBothWays) {
-    tk::System& sys = tk::system();
+    toolkit::System& sys = toolkit::system();
     EXPECT_EQ(sys.toAnsi("Orvanekf.ini"), "Orvanekf.ini");
     EXPECT_EQ(sys.fromAnsi("Position"), "Position");
     const std::string caption = "Orvane在线客服客户端";
@@ -260,7 +261,7 @@ TEST_F(Contract, AnsiConversionGoesBothWays) {
 }
 
 TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
-    tk::System& sys = tk::system();
+    toolkit::System& sys = toolkit::system();
     const std::string path = harness->folder() + "\\contract.ini";
     char buffer[255] = {};
     EXPECT_EQ(sys.GetPrivateProfileStringA("Position", "Left", "0", buffer, 255, path.c_str()), 1u);
@@ -275,4 +276,4 @@ TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
 }
 
 } // namespace
-} // namespace contract
+} // namespace toolkit::test

@@ -1,10 +1,10 @@
 // The contract suite's harness for the GTK platform: the real main loop in real time, under the
-// desktop session that tests/contract/gtk/x-session.sh gives each test, and the contract HTTP
+// desktop session that tests/support/x-session.sh gives each test, and the contract HTTP
 // server on loopback.
 
 #include "ContractHarness.h"
+#include "platform/common/WindowSlots.h"
 #include "platform/gtk/GtkPlatform.h"
-#include "toolkit/WindowSlots.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -25,7 +25,7 @@
 #error "ORVANEKF_CONTRACT_SERVER names contract_server.py; the build sets it"
 #endif
 
-namespace contract {
+namespace toolkit::test {
 
 namespace {
 
@@ -106,13 +106,13 @@ private:
 };
 
 struct Posted {
-    tk::HWND hWnd;
-    tk::UINT msg;
-    tk::WPARAM wParam;
-    tk::LPARAM lParam;
+    toolkit::HWND hWnd;
+    toolkit::UINT msg;
+    toolkit::WPARAM wParam;
+    toolkit::LPARAM lParam;
 };
 
-char g_programName[] = "contract_gtk";
+char g_programName[] = "orvanekf_test_contract_gtk";
 char* g_argv[] = {g_programName, nullptr};
 
 class GtkHarness final : public ContractHarness {
@@ -123,7 +123,7 @@ public:
             throw std::runtime_error("cannot make a temporary folder");
         }
         m_folder = pattern;
-        tk::installPlatform(&m_platform);
+        toolkit::installPlatform(&m_platform);
     }
 
     ~GtkHarness() override {
@@ -131,12 +131,12 @@ public:
             g_source_destroy(source);
             g_source_unref(source);
         }
-        tk::installPlatform(nullptr);
+        toolkit::installPlatform(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    tk::Platform& platform() override { return m_platform; }
+    toolkit::Platform& platform() override { return m_platform; }
 
     void pump(int ms) override {
         bool due = false;
@@ -151,7 +151,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(m_refusing.port()) + "/";
     }
 
-    void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override {
+    void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+              toolkit::LPARAM lParam) override {
         GSource* source = g_idle_source_new();
         g_source_set_callback(source, &GtkHarness::onPosted, new Posted{hWnd, msg, wParam, lParam},
                               [](gpointer data) { delete static_cast<Posted*>(data); });
@@ -169,11 +170,11 @@ private:
 
     static gboolean onPosted(gpointer data) {
         const Posted posted = *static_cast<Posted*>(data);
-        tk::WindowSlots::send(posted.hWnd, posted.msg, posted.wParam, posted.lParam);
+        platform::common::WindowSlots::send(posted.hWnd, posted.msg, posted.wParam, posted.lParam);
         return G_SOURCE_REMOVE;
     }
 
-    orvanekf::gtk::GtkPlatform m_platform;
+    platform::gtk::GtkPlatform m_platform;
     RefusingPort m_refusing;
     std::string m_folder;
     // Messages posted and perhaps not yet delivered; those left over are dropped with the
@@ -187,4 +188,4 @@ std::unique_ptr<ContractHarness> makeHarness() {
     return std::make_unique<GtkHarness>();
 }
 
-} // namespace contract
+} // namespace toolkit::test

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace contract {
+namespace toolkit::test {
 
 namespace {
 
@@ -42,7 +42,7 @@ class SimHarness final : public ContractHarness {
 public:
     SimHarness() {
         m_sim.responder = [](const std::string& url) {
-            sim::HttpAnswer answer;
+            platform::sim::HttpAnswer answer;
             answer.delayMs = 20;
             if (!url.starts_with(kBase)) {
                 return answer; // refused: an empty body, no error
@@ -60,11 +60,12 @@ public:
         };
     }
 
-    tk::Platform& platform() override { return m_sim; }
+    toolkit::Platform& platform() override { return m_sim; }
     void pump(int ms) override { m_sim.advance(ms); }
     std::string httpBase() override { return kBase; }
     std::string refusedUrl() override { return "http://127.0.0.1:9/"; }
-    void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override {
+    void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+              toolkit::LPARAM lParam) override {
         m_sim.send(hWnd, msg, wParam, lParam);
     }
     std::string folder() override { return m_sim.appPath(); }
@@ -74,7 +75,7 @@ public:
     }
 
 private:
-    sim::SimPlatform m_sim;
+    platform::sim::SimPlatform m_sim;
 };
 
 } // namespace
@@ -88,4 +89,4 @@ std::unique_ptr<ContractHarness> makeHarness() {
     return harness;
 }
 
-} // namespace contract
+} // namespace toolkit::test

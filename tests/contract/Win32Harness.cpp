@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace contract {
+namespace toolkit::test {
 
 namespace {
 
@@ -33,15 +33,15 @@ std::filesystem::path freshFolder() {
 
 class Win32Harness final : public ContractHarness {
 public:
-    Win32Harness() : m_folder(freshFolder()) { tk::installPlatform(&m_platform); }
+    Win32Harness() : m_folder(freshFolder()) { toolkit::installPlatform(&m_platform); }
 
     ~Win32Harness() override {
-        tk::installPlatform(nullptr);
+        toolkit::installPlatform(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    tk::Platform& platform() override { return m_platform; }
+    toolkit::Platform& platform() override { return m_platform; }
     void pump(int ms) override { m_platform.pump(static_cast<DWORD>(ms)); }
 
     std::string httpBase() override {
@@ -56,17 +56,18 @@ public:
 
     std::string refusedUrl() override { return "http://127.0.0.1:9/"; }
 
-    void post(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override {
-        PostMessageW(win32::systemWindow(hWnd), msg, wParam, lParam);
+    void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+              toolkit::LPARAM lParam) override {
+        PostMessageW(platform::win32::systemWindow(hWnd), msg, wParam, lParam);
     }
 
-    std::string folder() override { return win32::fromWide(m_folder.wstring()); }
+    std::string folder() override { return platform::win32::fromWide(m_folder.wstring()); }
 
     // Debian has no HTML engine for Wine's browser: requests go out, but no page is shown.
     bool rendersPages() override { return !underWine(); }
 
 private:
-    win32::Win32Platform m_platform;
+    platform::win32::Win32Platform m_platform;
     std::filesystem::path m_folder;
 };
 
@@ -76,4 +77,4 @@ std::unique_ptr<ContractHarness> makeHarness() {
     return std::make_unique<Win32Harness>();
 }
 
-} // namespace contract
+} // namespace toolkit::test

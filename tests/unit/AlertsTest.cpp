@@ -6,7 +6,7 @@
 #include <cstring>
 #include <deque>
 
-namespace unit {
+namespace app::test {
 namespace {
 
 struct SequenceCase {
@@ -23,7 +23,7 @@ TEST_P(Sequence, PlaysTheChimeAsOftenAsTheRulesSay) {
     ClientFixture f;
     auto lengths = std::make_shared<std::deque<std::size_t>>(c.lengths.begin(), c.lengths.end());
     f.sim.responder = [lengths](const std::string&) {
-        sim::HttpAnswer answer;
+        platform::sim::HttpAnswer answer;
         if (!lengths->empty()) {
             answer.body = std::string(lengths->front(), 'x');
             lengths->pop_front();
@@ -31,7 +31,7 @@ TEST_P(Sequence, PlaysTheChimeAsOftenAsTheRulesSay) {
         return answer;
     };
     f.startAndLogin();
-    f.sim.advance(3000 * static_cast<sim::Millis>(c.lengths.size()));
+    f.sim.advance(3000 * static_cast<platform::sim::Millis>(c.lengths.size()));
     EXPECT_TRUE(lengths->empty());
     EXPECT_EQ(f.sim.events("sndPlaySoundA").size(), static_cast<std::size_t>(c.sounds));
     EXPECT_EQ(f.client->frmMain.alert.smlan, c.smlan);
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Alerts, WhiteSpaceCountsAsSomethingWaiting) {
     ClientFixture f;
-    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"\r\n", 50}; };
+    f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"\r\n", 50}; };
     f.startAndLogin();
     f.sim.advance(3000);
     EXPECT_EQ(f.client->frmMain.alert.smlan, 2);
@@ -64,7 +64,7 @@ TEST(Alerts, WhiteSpaceCountsAsSomethingWaiting) {
 
 TEST(Alerts, TheChimeIsTheApplicationFoldersMsgWavAsynchronouslyWithoutFallback) {
     ClientFixture f; // no msg.wav in the folder: the call is made the same, silently
-    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"1", 50}; };
+    f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
     f.startAndLogin();
     f.sim.advance(3000);
     const auto calls = f.sim.events("sndPlaySoundA");
@@ -74,11 +74,12 @@ TEST(Alerts, TheChimeIsTheApplicationFoldersMsgWavAsynchronouslyWithoutFallback)
 }
 
 // The icon that each ModifyTrayIcon set, with the time after the alert began.
-std::vector<std::pair<sim::Millis, tk::HICON>> iconChanges(ClientFixture& f, sim::Millis from) {
-    std::vector<std::pair<sim::Millis, tk::HICON>> changes;
-    for (const sim::Event* e : f.sim.events("Shell_NotifyIconA")) {
+std::vector<std::pair<platform::sim::Millis, toolkit::HICON>>
+iconChanges(ClientFixture& f, platform::sim::Millis from) {
+    std::vector<std::pair<platform::sim::Millis, toolkit::HICON>> changes;
+    for (const platform::sim::Event* e : f.sim.events("Shell_NotifyIconA")) {
         if (e->at >= from && e->detail == "1") {
-            tk::NOTIFYICONDATAA_V1 r{};
+            toolkit::NOTIFYICONDATAA_V1 r{};
             std::memcpy(&r, e->bytes.data(), sizeof r);
             changes.emplace_back(e->at - from, r.hIcon);
         }
@@ -89,26 +90,28 @@ std::vector<std::pair<sim::Millis, tk::HICON>> iconChanges(ClientFixture& f, sim
 TEST(Blink, TheFirstAlertShowsTheNormalIconFirstThenSwapsEvery500ms) {
     ClientFixture f;
     bool waiting = true;
-    f.sim.responder = [&](const std::string&) { return sim::HttpAnswer{waiting ? "1" : "", 50}; };
+    f.sim.responder = [&](const std::string&) {
+        return platform::sim::HttpAnswer{waiting ? "1" : "", 50};
+    };
     f.startAndLogin();
     f.sim.advance(3000); // the first answer is read now: the alert begins
-    const sim::Millis began = f.sim.clock().now();
-    const tk::HICON normal = f.client->frmMain.icon();
+    const platform::sim::Millis began = f.sim.clock().now();
+    const toolkit::HICON normal = f.client->frmMain.icon();
     EXPECT_FALSE(f.client->Form1.isLoaded());
     f.sim.advance(1999);
     // The request of the next cycle, at 2000, gets an empty answer, read at 3000.
     waiting = false;
     f.sim.advance(1);
-    const tk::HICON grey = f.client->Form1.icon();
+    const toolkit::HICON grey = f.client->Form1.icon();
     EXPECT_NE(grey, normal);
     EXPECT_FALSE(f.sim.window(f.client->Form1.hWnd())->visible());
-    const std::vector<std::pair<sim::Millis, tk::HICON>> expected = {
+    const std::vector<std::pair<platform::sim::Millis, toolkit::HICON>> expected = {
         {500, normal}, {1000, grey}, {1500, normal}, {2000, grey}};
     EXPECT_EQ(iconChanges(f, began), expected);
 
     // The blink step due at 2500 comes late, so the alert ends on the grey icon: the normal
     // one comes back at once, the phase stays 2, and the next alert starts on the normal icon.
-    sim::SimWindow& login = f.loginWindow();
+    platform::sim::SimWindow& login = f.loginWindow();
     for (const auto& [id, interval] : login.activeTimers()) {
         if (interval == 500) {
             login.delayNextTick(id, 600);
@@ -116,15 +119,16 @@ TEST(Blink, TheFirstAlertShowsTheNormalIconFirstThenSwapsEvery500ms) {
     }
     f.sim.advance(1000);
     EXPECT_EQ(f.client->frmMain.alert.blinkphase, 2);
-    EXPECT_EQ(iconChanges(f, began).back(), std::make_pair(sim::Millis{3000}, normal));
+    EXPECT_EQ(iconChanges(f, began).back(), std::make_pair(platform::sim::Millis{3000}, normal));
     EXPECT_FALSE(f.client->frmMain.Timer1.enabled());
 
     waiting = true;
     f.sim.advance(3000); // the answer of 6000 after the first alert began starts the next
-    const sim::Millis again = f.sim.clock().now();
+    const platform::sim::Millis again = f.sim.clock().now();
     EXPECT_TRUE(f.client->frmMain.Timer1.enabled());
     f.sim.advance(1000);
-    const std::vector<std::pair<sim::Millis, tk::HICON>> next = {{500, normal}, {1000, grey}};
+    const std::vector<std::pair<platform::sim::Millis, toolkit::HICON>> next = {{500, normal},
+                                                                                {1000, grey}};
     EXPECT_EQ(iconChanges(f, again), next);
 }
 
@@ -132,7 +136,7 @@ TEST(Blink, ANonEmptyAnswerNeverSetsTheIconItselfAndEveryEmptyOneDoes) {
     ClientFixture f;
     std::deque<std::string> bodies = {"", "", "abc"};
     f.sim.responder = [&](const std::string&) {
-        sim::HttpAnswer a;
+        platform::sim::HttpAnswer a;
         if (!bodies.empty()) {
             a.body = bodies.front();
             bodies.pop_front();
@@ -140,7 +144,7 @@ TEST(Blink, ANonEmptyAnswerNeverSetsTheIconItselfAndEveryEmptyOneDoes) {
         return a;
     };
     f.startAndLogin();
-    const sim::Millis from = f.sim.clock().now();
+    const platform::sim::Millis from = f.sim.clock().now();
     f.sim.advance(9000); // three answers, at 3000, 6000 and 9000
     const auto changes = iconChanges(f, from);
     ASSERT_EQ(changes.size(), 2u);
@@ -150,4 +154,4 @@ TEST(Blink, ANonEmptyAnswerNeverSetsTheIconItselfAndEveryEmptyOneDoes) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

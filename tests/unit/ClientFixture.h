@@ -2,12 +2,12 @@
 
 // A client on the simulated platform, and the steps that most tests take with it.
 
+#include "app/Client.h"
+#include "common/BaseAddress.h"
 #include "platform/sim/AnsiCodePage.h"
 #include "platform/sim/SimControls.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimWindow.h"
-#include "shell/BaseAddress.h"
-#include "shell/Client.h"
 #include "toolkit/Text.h"
 
 #include <fstream>
@@ -15,17 +15,17 @@
 #include <memory>
 #include <string>
 
-namespace unit {
+namespace app::test {
 
-inline const std::string kLoginPage = shell::pageAddress("kflogin.asp");
-inline const std::string kMainPage = shell::pageAddress("main.asp");
-inline const std::string kPollAddress = shell::pageAddress("l.asp?jsuserid=");
+inline const std::string kLoginPage = common::pageAddress("kflogin.asp");
+inline const std::string kMainPage = common::pageAddress("main.asp");
+inline const std::string kPollAddress = common::pageAddress("l.asp?jsuserid=");
 inline const std::string kManagementTitle = "Orvane 客服-管理端";
 
 class ClientFixture {
 public:
-    explicit ClientFixture(sim::Options options = {})
-        : sim(std::move(options)), client(std::make_unique<shell::Client>()) {
+    explicit ClientFixture(platform::sim::Options options = {})
+        : sim(std::move(options)), client(std::make_unique<app::Client>()) {
         sim.pageTitles[kLoginPage] = "客服登录";
         sim.pageTitles[kMainPage] = "客服工作台";
     }
@@ -38,7 +38,7 @@ public:
     // The agent logs in: the page moves on to the management page by the web application's own
     // doing, and the next tick of the login watch sees it.
     void login(const std::string& title = kManagementTitle) {
-        loginBrowser().showPage(shell::pageAddress("kfadmin.asp"), title);
+        loginBrowser().showPage(common::pageAddress("kfadmin.asp"), title);
         sim.advance(1000);
     }
 
@@ -49,13 +49,13 @@ public:
         ASSERT_TRUE(client->tray.added());
     }
 
-    tk::HWND loginHandle() { return client->frmMain.hWnd(); }
-    sim::SimWindow& loginWindow() { return *sim.window(loginHandle()); }
-    sim::SimBrowser& loginBrowser() { return *sim.browser(loginHandle()); }
-    sim::SimWindow* console() {
+    toolkit::HWND loginHandle() { return client->frmMain.hWnd(); }
+    platform::sim::SimWindow& loginWindow() { return *sim.window(loginHandle()); }
+    platform::sim::SimBrowser& loginBrowser() { return *sim.browser(loginHandle()); }
+    platform::sim::SimWindow* console() {
         return client->Form2.isLoaded() ? sim.window(client->Form2.hWnd()) : nullptr;
     }
-    sim::SimBrowser* consoleBrowser() {
+    platform::sim::SimBrowser* consoleBrowser() {
         return client->Form2.isLoaded() ? sim.browser(client->Form2.hWnd()) : nullptr;
     }
 
@@ -68,8 +68,8 @@ public:
     }
     bool fileExists(const std::string& name) { return std::ifstream(sim.appFile(name)).good(); }
 
-    sim::SimPlatform sim;
-    std::unique_ptr<shell::Client> client;
+    platform::sim::SimPlatform sim;
+    std::unique_ptr<app::Client> client;
 };
 
-} // namespace unit
+} // namespace app::test

@@ -3,7 +3,7 @@
 
 #include "ClientFixture.h"
 
-namespace unit {
+namespace app::test {
 namespace {
 
 const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10);
@@ -20,16 +20,16 @@ TEST(Console, OpeningWhileShownReloadsTheMainPageAndBringsItToTheFront) {
 TEST(Console, MinimisingHidesItAndTheNextOpeningShowsItInPlace) {
     ClientFixture f;
     f.startAndLogin();
-    sim::SimWindow* console = f.console();
+    platform::sim::SimWindow* console = f.console();
     f.sim.guard([&] { f.client->Form2.setLeft(600); });
-    const tk::PixelRect place = console->frame();
+    const toolkit::PixelRect place = console->frame();
     f.sim.minimise(f.client->Form2.hWnd());
     EXPECT_FALSE(console->visible());
     EXPECT_FALSE(console->hasTaskbarButton());
     EXPECT_EQ(console->windowState(), 0);
     EXPECT_TRUE(f.client->Form2.isLoaded());
 
-    f.sim.trayMouse(tk::WM_LBUTTONDBLCLK);
+    f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     EXPECT_EQ(f.console(), console);
     EXPECT_TRUE(console->visible());
     EXPECT_EQ(console->windowState(), 0);
@@ -42,14 +42,14 @@ TEST(Console, ClosingUnloadsItAndTheNextOpeningCreatesItAnew) {
     ClientFixture f;
     f.writeFile("exit.jpg", kJpeg);
     f.startAndLogin();
-    const tk::HWND first = f.client->Form2.hWnd();
+    const toolkit::HWND first = f.client->Form2.hWnd();
     EXPECT_TRUE(f.client->Form2.Picture1.hasPicture());
     f.sim.clickCloseBox(first);
     EXPECT_FALSE(f.client->Form2.isLoaded());
     EXPECT_EQ(f.sim.window(first), nullptr);
     EXPECT_EQ(f.sim.events("loadPicture").size(), 1u);
 
-    f.sim.trayMouse(tk::WM_LBUTTONDBLCLK);
+    f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     ASSERT_TRUE(f.client->Form2.isLoaded());
     EXPECT_NE(f.client->Form2.hWnd(), first);
     EXPECT_TRUE(f.console()->visible());
@@ -62,7 +62,7 @@ TEST(Console, ClosingUnloadsItAndTheNextOpeningCreatesItAnew) {
 TEST(Console, ClosingOrMinimisingItLeavesThePollAndTheTrayAlone) {
     ClientFixture f;
     f.startAndLogin();
-    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"1", 50}; };
+    f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
     f.sim.minimise(f.client->Form2.hWnd());
     f.sim.clickCloseBox(f.client->Form2.hWnd());
     const long polls = f.sim.transfer(f.loginHandle())->requestCount();
@@ -88,4 +88,4 @@ TEST(Console, AMissingOrBrokenPictureLeavesTheBoxEmptyAndTheOpeningGoesOn) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

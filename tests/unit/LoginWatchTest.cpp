@@ -3,7 +3,7 @@
 
 #include "ClientFixture.h"
 
-namespace unit {
+namespace app::test {
 namespace {
 
 struct TitleCase {
@@ -57,7 +57,7 @@ TEST(LoginWatch, TheCaptionFollowsThePageTitleTickByTick) {
 TEST(LoginWatch, TheLoginMovesTheClientToTheTrayOnce) {
     ClientFixture f;
     f.startAndLogin();
-    sim::SimPlatform& sim = f.sim;
+    platform::sim::SimPlatform& sim = f.sim;
     const long add = sim.indexOf("Shell_NotifyIconA", "0");
     const long hide = sim.indexOf("hide", std::to_string(f.loginHandle()));
     const long show = sim.indexOf("show", std::to_string(f.client->Form2.hWnd()) + " ");
@@ -100,4 +100,4 @@ TEST(LoginWatch, AFailureAfterTheMarkerLeavesTheWatchRunningAndTheNextTickDoesIt
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

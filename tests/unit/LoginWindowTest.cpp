@@ -3,13 +3,16 @@
 #include "ClientFixture.h"
 #include "loginwindow/Module1.h"
 
-namespace unit {
+namespace app::test {
 namespace {
 
 // Stands in for the procedure the client replaced, to see what reaches it.
 struct Previous {
-    static inline std::vector<std::tuple<tk::HWND, tk::UINT, tk::WPARAM, tk::LPARAM>> seen;
-    static tk::LRESULT proc(tk::HWND h, tk::UINT m, tk::WPARAM w, tk::LPARAM l) {
+    static inline std::vector<
+        std::tuple<toolkit::HWND, toolkit::UINT, toolkit::WPARAM, toolkit::LPARAM>>
+        seen;
+    static toolkit::LRESULT proc(toolkit::HWND h, toolkit::UINT m, toolkit::WPARAM w,
+                                 toolkit::LPARAM l) {
         seen.emplace_back(h, m, w, l);
         return 0x5A5A;
     }
@@ -17,11 +20,11 @@ struct Previous {
 
 TEST(WindowProc, TheSessionsEndEndsTheClientAtOnceWithNothingWritten) {
     struct Case {
-        tk::UINT msg;
-        tk::WPARAM wParam;
+        toolkit::UINT msg;
+        toolkit::WPARAM wParam;
     };
-    for (const Case c : {Case{tk::WM_QUERYENDSESSION, 0}, Case{tk::WM_QUERYENDSESSION, 1},
-                         Case{tk::WM_ENDSESSION, 1}}) {
+    for (const Case c : {Case{toolkit::WM_QUERYENDSESSION, 0}, Case{toolkit::WM_QUERYENDSESSION, 1},
+                         Case{toolkit::WM_ENDSESSION, 1}}) {
         SCOPED_TRACE(c.msg);
         ClientFixture f;
         f.startAndLogin();
@@ -39,16 +42,17 @@ TEST(WindowProc, TheSessionsEndEndsTheClientAtOnceWithNothingWritten) {
 TEST(WindowProc, EveryOtherMessageReachesThePreviousProcedureUnchanged) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
-    const tk::LONG_PTR saved = loginwindow::Module1::oldwndproc;
-    loginwindow::Module1::oldwndproc = reinterpret_cast<tk::LONG_PTR>(&Previous::proc);
+    const toolkit::LONG_PTR saved = loginwindow::Module1::oldwndproc;
+    loginwindow::Module1::oldwndproc = reinterpret_cast<toolkit::LONG_PTR>(&Previous::proc);
     Previous::seen.clear();
-    const tk::HWND h = f.loginHandle();
-    const std::vector<std::tuple<tk::HWND, tk::UINT, tk::WPARAM, tk::LPARAM>> messages = {
-        {h, tk::WM_ENDSESSION, 0, 0},
-        {h, tk::WM_MOUSEMOVE, 1, tk::WM_LBUTTONDOWN},
-        {h, 0x8001, static_cast<tk::WPARAM>(-1), static_cast<tk::LPARAM>(-2)},
-        {h, tk::WM_TIMER, 77, 0x12345678},
-    };
+    const toolkit::HWND h = f.loginHandle();
+    const std::vector<std::tuple<toolkit::HWND, toolkit::UINT, toolkit::WPARAM, toolkit::LPARAM>>
+        messages = {
+            {h, toolkit::WM_ENDSESSION, 0, 0},
+            {h, toolkit::WM_MOUSEMOVE, 1, toolkit::WM_LBUTTONDOWN},
+            {h, 0x8001, static_cast<toolkit::WPARAM>(-1), static_cast<toolkit::LPARAM>(-2)},
+            {h, toolkit::WM_TIMER, 77, 0x12345678},
+        };
     for (const auto& [hWnd, msg, w, l] : messages) {
         EXPECT_EQ(f.sim.send(hWnd, msg, w, l), 0x5A5A);
     }
@@ -64,7 +68,7 @@ TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
     f.client->frmMain.setTop(600);
     const std::size_t from = f.sim.log().size();
     EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
-    EXPECT_EQ(f.client->startup.hideonclose, tk::kFalse);
+    EXPECT_EQ(f.client->startup.hideonclose, toolkit::kFalse);
 
     std::vector<std::string> order;
     for (std::size_t i = from; i < f.sim.log().size(); ++i) {
@@ -77,7 +81,7 @@ TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
     EXPECT_EQ(f.sim.log()[from].detail, "2"); // NIM_DELETE
     EXPECT_TRUE(f.sim.trayIcons().empty());
     EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=300\r\nTop=600\r\n");
-    EXPECT_EQ(tk::system().GetWindowLongA(f.loginHandle(), tk::GWL_WNDPROC),
+    EXPECT_EQ(toolkit::system().GetWindowLongA(f.loginHandle(), toolkit::GWL_WNDPROC),
               loginwindow::Module1::oldwndproc);
 }
 
@@ -117,4 +121,4 @@ TEST(CloseRequest, WithTheTrayIconOnlyHidesTheWindow) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

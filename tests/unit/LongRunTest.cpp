@@ -5,26 +5,26 @@
 
 #include <random>
 
-namespace unit {
+namespace app::test {
 namespace {
 
 TEST(LongRun, ADayOfPollingAndBlinkingKeepsTheStateRightAndGrowsNothing) {
     ClientFixture f;
     std::mt19937 random(20261221);
-    sim::Millis waitingUntil = 0;
-    sim::Millis quietUntil = 0;
+    platform::sim::Millis waitingUntil = 0;
+    platform::sim::Millis quietUntil = 0;
     std::size_t waitingLength = 0;
     long requests = 0;
     f.sim.responder = [&](const std::string&) {
         ++requests;
-        const sim::Millis now = f.sim.clock().now();
+        const platform::sim::Millis now = f.sim.clock().now();
         // Visitors arrive every few minutes and wait a few minutes; more of them some times.
         if (now >= quietUntil && now >= waitingUntil) {
             waitingUntil = now + 60000 + random() % 300000;
             quietUntil = waitingUntil + 60000 + random() % 600000;
             waitingLength = 10 + random() % 200;
         }
-        sim::HttpAnswer answer;
+        platform::sim::HttpAnswer answer;
         answer.body = now < waitingUntil ? std::string(waitingLength, 'v') : std::string();
         answer.delayMs = 20 + random() % 200;
         switch (random() % 100) {
@@ -83,4 +83,4 @@ TEST(LongRun, ADayOfPollingAndBlinkingKeepsTheStateRightAndGrowsNothing) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-namespace unit {
+namespace app::test {
 namespace {
 
 // A client logged in at a known moment, with its poll answers queued.
@@ -17,9 +17,9 @@ protected:
         f.sim.responder = [this](const std::string& url) {
             urls.push_back(url);
             if (answers.empty()) {
-                return sim::HttpAnswer{};
+                return platform::sim::HttpAnswer{};
             }
-            sim::HttpAnswer next = answers.front();
+            platform::sim::HttpAnswer next = answers.front();
             answers.pop_front();
             return next;
         };
@@ -27,16 +27,16 @@ protected:
         loggedInAt = f.sim.clock().now();
     }
 
-    sim::SimTransfer& transfer() { return *f.sim.transfer(f.loginHandle()); }
+    platform::sim::SimTransfer& transfer() { return *f.sim.transfer(f.loginHandle()); }
     loginwindow::frmMain& m() { return f.client->frmMain; }
     int sounds() { return static_cast<int>(f.sim.events("sndPlaySoundA").size()); }
     // Runs the clock to `ms` after the login.
-    void runTo(sim::Millis ms) { f.sim.advance(loggedInAt + ms - f.sim.clock().now()); }
+    void runTo(platform::sim::Millis ms) { f.sim.advance(loggedInAt + ms - f.sim.clock().now()); }
 
     ClientFixture f;
-    std::deque<sim::HttpAnswer> answers;
+    std::deque<platform::sim::HttpAnswer> answers;
     std::vector<std::string> urls;
-    sim::Millis loggedInAt = 0;
+    platform::sim::Millis loggedInAt = 0;
 };
 
 TEST_F(Poll, TheFirstRequestGoesOutTwoSecondsAfterTheLoginAndACycleTakesThree) {
@@ -60,7 +60,7 @@ TEST_F(Poll, TheFirstRequestGoesOutTwoSecondsAfterTheLoginAndACycleTakesThree) {
 }
 
 TEST_F(Poll, ASlowTransferAddsWholeSecondsAndNoSecondRequest) {
-    answers = {sim::HttpAnswer{"", 2500}};
+    answers = {platform::sim::HttpAnswer{"", 2500}};
     runTo(2000);
     runTo(4000); // two collect ticks found it still running
     EXPECT_TRUE(m().Timer3.enabled());
@@ -73,7 +73,7 @@ TEST_F(Poll, ASlowTransferAddsWholeSecondsAndNoSecondRequest) {
 }
 
 TEST_F(Poll, ATransferThatNeverEndsKeepsTheCollectStepWaitingOnceASecond) {
-    sim::HttpAnswer hung;
+    platform::sim::HttpAnswer hung;
     hung.neverFinishes = true;
     answers = {hung};
     runTo(2000);
@@ -87,9 +87,9 @@ TEST_F(Poll, ATransferThatNeverEndsKeepsTheCollectStepWaitingOnceASecond) {
 
 TEST_F(Poll, ABusyTransferAtARequestTickStartsNothing) {
     // Something else has a transfer of the control under way until 6500 ms after the login.
-    answers = {sim::HttpAnswer{"", 5000}};
+    answers = {platform::sim::HttpAnswer{"", 5000}};
     runTo(1500);
-    f.sim.guard([&] { m().Inet1.Execute(shell::pageAddress("other")); });
+    f.sim.guard([&] { m().Inet1.Execute(common::pageAddress("other")); });
     runTo(6000);
     EXPECT_EQ(urls.size(), 1u);
     EXPECT_TRUE(m().Timer2.enabled());
@@ -101,7 +101,7 @@ TEST_F(Poll, ABusyTransferAtARequestTickStartsNothing) {
 }
 
 TEST_F(Poll, AnErrorInExecuteLeavesTheRequestTimerOnAndTheNextTickTriesAgain) {
-    sim::HttpAnswer refused;
+    platform::sim::HttpAnswer refused;
     refused.executeFails = true;
     answers = {refused};
     runTo(2000);
@@ -113,7 +113,7 @@ TEST_F(Poll, AnErrorInExecuteLeavesTheRequestTimerOnAndTheNextTickTriesAgain) {
 }
 
 TEST_F(Poll, AnErrorInGetChunkLeavesTheCollectTimerOnAndTheNextTickReads) {
-    sim::HttpAnswer broken{"waiting", 100};
+    platform::sim::HttpAnswer broken{"waiting", 100};
     broken.chunkFails = true;
     answers = {broken};
     runTo(3000);
@@ -127,7 +127,7 @@ TEST_F(Poll, AnErrorInGetChunkLeavesTheCollectTimerOnAndTheNextTickReads) {
 }
 
 TEST_F(Poll, AnErrorInTheSoundCallLeavesTheCollectTimerOnAndTheNextTickPlaysAgain) {
-    answers = {sim::HttpAnswer{"waiting", 100}};
+    answers = {platform::sim::HttpAnswer{"waiting", 100}};
     f.sim.soundCallFails = true;
     runTo(3000);
     EXPECT_TRUE(m().Timer3.enabled());
@@ -141,7 +141,7 @@ TEST_F(Poll, AnErrorInTheSoundCallLeavesTheCollectTimerOnAndTheNextTickPlaysAgai
     runTo(4000);
     EXPECT_TRUE(m().Timer2.enabled());
     EXPECT_FALSE(m().Timer1.enabled());
-    answers = {sim::HttpAnswer{"waiting", 100}};
+    answers = {platform::sim::HttpAnswer{"waiting", 100}};
     runTo(7000);
     EXPECT_EQ(m().alert.noplay, 1);
     EXPECT_TRUE(m().Timer1.enabled());
@@ -162,4 +162,4 @@ TEST_F(Poll, TheQueryValueComesFromTheTextBox) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-namespace unit {
+namespace app::test {
 namespace {
 
 struct CommandCase {
     std::string arguments;
     bool acts;
-    tk::UINT flags;
+    toolkit::UINT flags;
 };
 
 TEST(PowerAction, TheCommandLineNamesTheAction) {
@@ -42,7 +42,7 @@ TEST(PowerAction, TheCommandLineNamesTheAction) {
         EXPECT_EQ(action.found, c.acts);
         EXPECT_EQ(action.flags, c.flags);
 
-        sim::Options options;
+        platform::sim::Options options;
         options.commandLine = c.arguments;
         ClientFixture f(options);
         EXPECT_EQ(f.start(), !c.acts);
@@ -68,13 +68,13 @@ TEST(PowerAction, AnEmptyCommandLineSearchesNothing) {
 }
 
 TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
-    sim::Options options;
+    platform::sim::Options options;
     options.commandLine = "logoff";
     ClientFixture f(options);
     f.sim.computerName = "AGENT-PC";
     EXPECT_FALSE(f.start());
     std::vector<std::string> order;
-    for (const sim::Event& e : f.sim.log()) {
+    for (const platform::sim::Event& e : f.sim.log()) {
         order.push_back(e.what);
     }
     const std::vector<std::string> expected = {
@@ -84,7 +84,7 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
     EXPECT_EQ(order, expected);
 
     // The version record: 148 bytes with its size set, all else zero before the call.
-    const sim::Event& version = *f.sim.events("GetVersionExA")[0];
+    const platform::sim::Event& version = *f.sim.events("GetVersionExA")[0];
     ASSERT_EQ(version.bytes.size(), 148u);
     EXPECT_EQ(version.bytes[0], 148);
     for (std::size_t i = 1; i < 148; ++i) {
@@ -92,7 +92,7 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
     }
     EXPECT_EQ(f.sim.events("OpenProcessToken")[0]->detail, "-1 40");
     // Fifteen NUL characters and the size 16.
-    const sim::Event& name = *f.sim.events("GetComputerNameA")[0];
+    const platform::sim::Event& name = *f.sim.events("GetComputerNameA")[0];
     EXPECT_EQ(name.detail, "16");
     EXPECT_EQ(name.bytes, std::vector<std::uint8_t>(16, 0));
     EXPECT_EQ(f.sim.events("LookupPrivilegeValueA")[0]->detail,
@@ -100,9 +100,9 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
 
     // The privilege record: count 1, entry 0 enabled with the looked-up identifier, entry 1
     // zero; buffer length 16 and the returned-length value 4.
-    const sim::Event& adjust = *f.sim.events("AdjustTokenPrivileges")[0];
+    const platform::sim::Event& adjust = *f.sim.events("AdjustTokenPrivileges")[0];
     EXPECT_EQ(adjust.detail, "1952 0 16 4");
-    tk::TOKEN_PRIVILEGES2 state{};
+    toolkit::TOKEN_PRIVILEGES2 state{};
     ASSERT_EQ(adjust.bytes.size(), sizeof state);
     std::memcpy(&state, adjust.bytes.data(), sizeof state);
     EXPECT_EQ(state.PrivilegeCount, 1u);
@@ -115,8 +115,8 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
 }
 
 TEST(PowerAction, OffTheNtLineThePrivilegeStepIsLeftOut) {
-    for (const tk::DWORD id : {tk::DWORD{0}, tk::DWORD{1}}) {
-        sim::Options options;
+    for (const toolkit::DWORD id : {toolkit::DWORD{0}, toolkit::DWORD{1}}) {
+        platform::sim::Options options;
         options.commandLine = "poweroff";
         ClientFixture f(options);
         f.sim.platformId = id; // 0: the version call fails and leaves the id at 0
@@ -134,11 +134,11 @@ TEST(PowerAction, TheMachineNameIsTheBufferUpToItsFirstNul) {
     // A name that does not fit leaves the buffer as it was: the name looked up is empty.
     for (const Case& c : {Case{"PC", "PC"}, Case{"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
                           Case{"ABCDEFGHIJKLMNOP", ""}}) {
-        sim::SimPlatform sim;
+        platform::sim::SimPlatform sim;
         sim.computerName = c.computer;
         EXPECT_EQ(power::GetMachineName(), c.looked);
     }
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

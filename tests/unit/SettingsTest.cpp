@@ -1,12 +1,12 @@
 // The settings file: the login window's position, read at start-up and written at the unload
 // step, in the normal window state only.
 
-#include "shell/Settings.h"
+#include "common/Settings.h"
 
 #include "ClientFixture.h"
-#include "toolkit/ProfileFile.h"
+#include "platform/common/ProfileFile.h"
 
-namespace unit {
+namespace app::test {
 namespace {
 
 struct PositionCase {
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Settings, APositionOnASecondMonitorIsKept) {
-    sim::Options options;
+    platform::sim::Options options;
     options.workAreas = {{0, 0, 1280, 770}, {1280, 0, 1920, 1040}};
     ClientFixture f(options);
     f.writeFile("Orvanekf.ini", "[Position]\r\nLeft=30000\r\nTop=1500\r\n");
@@ -72,11 +72,11 @@ TEST(Settings, SavePositionWritesOnlyInTheNormalState) {
     m.setTop(-150);
     for (int state : {1, 2}) {
         f.sim.guard([&] { m.setWindowState(state); });
-        shell::SavePosition(m, path);
+        common::SavePosition(m, path);
         EXPECT_FALSE(f.fileExists("Orvanekf.ini")) << state;
     }
     f.sim.guard([&] { m.setWindowState(0); });
-    shell::SavePosition(m, path);
+    common::SavePosition(m, path);
     EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=450\r\nTop=-150\r\n");
     EXPECT_EQ(f.sim.events("WritePrivateProfileStringA").front()->detail,
               "\"Position\" \"Left\" \"450\" \"" + path + "\"");
@@ -87,20 +87,21 @@ TEST(Settings, WritingKeepsEverythingElseInTheFile) {
     f.writeFile("Orvanekf.ini", "; agent's notes\r\n[Other]\r\nkey=v\r\n[Position]\r\n"
                                 "Top=15\r\nWidth=4\r\n\r\n[Last]\r\nx=1");
     const std::string path = f.sim.appFile("Orvanekf.ini");
-    ASSERT_TRUE(tk::profile::write(path, "position", "Top", "30"));
-    ASSERT_TRUE(tk::profile::write(path, "Position", "Left", "45"));
-    ASSERT_TRUE(tk::profile::write(path, "New", "a", "b"));
+    ASSERT_TRUE(platform::common::profile::write(path, "position", "Top", "30"));
+    ASSERT_TRUE(platform::common::profile::write(path, "Position", "Left", "45"));
+    ASSERT_TRUE(platform::common::profile::write(path, "New", "a", "b"));
     EXPECT_EQ(f.readFile("Orvanekf.ini"),
               "; agent's notes\r\n[Other]\r\nkey=v\r\n[Position]\r\nTop=30\r\nWidth=4\r\n"
               "Left=45\r\n\r\n[Last]\r\nx=1\r\n[New]\r\na=b\r\n");
     EXPECT_FALSE(f.fileExists("Orvanekf.ini.tmp"));
-    EXPECT_EQ(tk::profile::read(path, "LAST", "X"), "1");
-    EXPECT_EQ(tk::profile::read(path, "Position", "missing"), std::nullopt);
+    EXPECT_EQ(platform::common::profile::read(path, "LAST", "X"), "1");
+    EXPECT_EQ(platform::common::profile::read(path, "Position", "missing"), std::nullopt);
 }
 
 TEST(Settings, AWriteIntoAFolderThatIsGoneFailsAndLeavesNothing) {
     ClientFixture f;
-    EXPECT_FALSE(tk::profile::write(f.sim.appFile("gone/Orvanekf.ini"), "Position", "Left", "1"));
+    EXPECT_FALSE(platform::common::profile::write(f.sim.appFile("gone/Orvanekf.ini"), "Position",
+                                                  "Left", "1"));
 }
 
 TEST(Settings, ThePositionComesBackUnchangedAtTheNextStart) {
@@ -116,4 +117,4 @@ TEST(Settings, ThePositionComesBackUnchangedAtTheNextStart) {
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

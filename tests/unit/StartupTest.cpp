@@ -2,18 +2,18 @@
 // login window loaded, subclassed, placed where it last stood and shown above the others.
 
 #include "ClientFixture.h"
+#include "common/TrayRecord.h"
 #include "loginwindow/Module1.h"
-#include "tray/TrayRecord.h"
 
 #include <cstring>
 
-namespace unit {
+namespace app::test {
 namespace {
 
 TEST(Startup, RunsItsStepsInOrder) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
-    sim::SimPlatform& sim = f.sim;
+    platform::sim::SimPlatform& sim = f.sim;
 
     const long init = sim.indexOf("InitCommonControls");
     const long create = sim.indexOf("create window", "Orvane在线客服客户端");
@@ -34,24 +34,24 @@ TEST(Startup, RunsItsStepsInOrder) {
     EXPECT_LT(readTop, topmost);
     EXPECT_LT(topmost, show);
 
-    const tk::HWND hWnd = f.loginHandle();
+    const toolkit::HWND hWnd = f.loginHandle();
     EXPECT_EQ(sim.events("SetWindowPos").front()->detail, std::to_string(hWnd) + " -1 0 0 0 0 3");
     EXPECT_TRUE(f.loginWindow().topmost);
     EXPECT_TRUE(f.loginWindow().visible());
-    EXPECT_EQ(f.client->startup.hideonclose, tk::kTrue);
+    EXPECT_EQ(f.client->startup.hideonclose, toolkit::kTrue);
     EXPECT_EQ(f.client->startup.inifile, sim.appPath() + "\\Orvanekf.ini");
     EXPECT_EQ(sim.events("GetPrivateProfileStringA").front()->detail,
               "\"Position\" \"Left\" \"0\" 255 \"" + sim.appPath() + "\\Orvanekf.ini\"");
     // The window procedure was replaced by the client's, and the old one kept.
-    EXPECT_EQ(tk::system().GetWindowLongA(hWnd, tk::GWL_WNDPROC),
-              reinterpret_cast<tk::LONG_PTR>(&loginwindow::Module1::WindowProc));
+    EXPECT_EQ(toolkit::system().GetWindowLongA(hWnd, toolkit::GWL_WNDPROC),
+              reinterpret_cast<toolkit::LONG_PTR>(&loginwindow::Module1::WindowProc));
     EXPECT_NE(loginwindow::Module1::oldwndproc, 0);
 }
 
 TEST(Startup, FillsTheTrayRecordFromTheLoadedLoginWindow) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
-    const tray::TrayRecord& t = f.client->startup.traydata;
+    const common::TrayRecord& t = f.client->startup.traydata;
     EXPECT_EQ(t.cbSize, 88u);
     EXPECT_EQ(t.hWnd, f.loginHandle());
     EXPECT_EQ(t.uID, 1u);
@@ -69,7 +69,7 @@ TEST(Startup, FillsTheTrayRecordFromTheLoadedLoginWindow) {
 TEST(Startup, ASecondCopyEndsBeforeAnything) {
     for (const std::string arguments : {"", "shutdown", "reboot force"}) {
         SCOPED_TRACE(arguments);
-        sim::Options options;
+        platform::sim::Options options;
         options.prevInstance = true;
         options.commandLine = arguments;
         ClientFixture f(options);
@@ -96,8 +96,8 @@ TEST(Startup, OnlyTheLoginWatchRunsAfterTheLoad) {
 
     EXPECT_FALSE(m.mnuPopup.visible());
     EXPECT_EQ(m.mnuPopup.caption(), "&Popup");
-    for (tk::MenuItem* item : {&m.mnuPopupHide, &m.mnuPopupShow, &m.mnuPopupSep0,
-                               &m.mnuPopupTurnOFF, &m.mnuPopupSep1, &m.mnuPopupExit}) {
+    for (toolkit::MenuItem* item : {&m.mnuPopupHide, &m.mnuPopupShow, &m.mnuPopupSep0,
+                                    &m.mnuPopupTurnOFF, &m.mnuPopupSep1, &m.mnuPopupExit}) {
         EXPECT_TRUE(item->enabled()) << item->caption();
     }
     EXPECT_EQ(m.Text1.Text(), "");
@@ -110,18 +110,18 @@ TEST(Startup, OnlyTheLoginWatchRunsAfterTheLoad) {
 }
 
 TEST(Startup, WindowsHaveTheirDesignedClientAreas) {
-    sim::Options options;
+    platform::sim::Options options;
     options.twipsPerPixelX = options.twipsPerPixelY = 12;
     ClientFixture f(options);
     ASSERT_TRUE(f.start());
     EXPECT_EQ(f.loginWindow().spec().clientWidth, 405);
     EXPECT_EQ(f.loginWindow().spec().clientHeight, 280);
-    sim::SimWindow& console = *f.sim.window(f.client->Form2.hWnd());
+    platform::sim::SimWindow& console = *f.sim.window(f.client->Form2.hWnd());
     EXPECT_EQ(console.spec().caption, "Orvane在线客服");
     EXPECT_EQ(console.spec().clientWidth, 1130);
     EXPECT_EQ(console.spec().clientHeight, 700);
-    EXPECT_EQ(console.spec().icon, tk::IconId::Normal);
+    EXPECT_EQ(console.spec().icon, toolkit::IconId::Normal);
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

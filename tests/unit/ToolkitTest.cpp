@@ -9,24 +9,24 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace unit {
+namespace app::test {
 namespace {
 
-class Throwing : public tk::Form {
+class Throwing : public toolkit::Form {
 public:
-    Throwing() : tk::Form({"Throwing", 1500, 1500, tk::IconId::Normal}) {}
+    Throwing() : toolkit::Form({"Throwing", 1500, 1500, toolkit::IconId::Normal}) {}
     int ticks = 0;
-    tk::Timer timer{*this, 100, true, [this] {
-                        ++ticks;
-                        throw std::runtime_error("no trap here");
-                    }};
+    toolkit::Timer timer{*this, 100, true, [this] {
+                             ++ticks;
+                             throw std::runtime_error("no trap here");
+                         }};
 
 private:
     void onResize() override { throw std::runtime_error("nor here"); }
 };
 
 TEST(Toolkit, AnErrorThatEscapesAHandlerIsDroppedAndTheLoopGoesOn) {
-    sim::SimPlatform sim;
+    platform::sim::SimPlatform sim;
     Throwing form;
     form.show();
     sim.advance(1000);
@@ -37,7 +37,7 @@ TEST(Toolkit, AnErrorThatEscapesAHandlerIsDroppedAndTheLoopGoesOn) {
 }
 
 TEST(Toolkit, SwitchingOnARunningTimerKeepsItsCount) {
-    sim::SimPlatform sim;
+    platform::sim::SimPlatform sim;
     Throwing form;
     form.load();
     sim.advance(60);
@@ -47,7 +47,7 @@ TEST(Toolkit, SwitchingOnARunningTimerKeepsItsCount) {
 }
 
 TEST(Toolkit, UnloadingDestroysTheWindowAndItsTimers) {
-    sim::SimPlatform sim;
+    platform::sim::SimPlatform sim;
     Throwing form;
     form.load();
     const std::size_t pending = sim.clock().pending();
@@ -65,28 +65,28 @@ TEST(Text, NumbersAsSinglePrecisionTextAndBack) {
     };
     for (const Case c : {Case{0, "0"}, Case{1500, "1500"}, Case{-300, "-300"},
                          Case{1507.5f, "1507.5"}, Case{16777216, "16777216"}}) {
-        EXPECT_EQ(tk::text::fromSingle(c.value), c.text);
-        EXPECT_EQ(tk::text::toSingle(c.text), c.value);
+        EXPECT_EQ(toolkit::text::fromSingle(c.value), c.text);
+        EXPECT_EQ(toolkit::text::toSingle(c.text), c.value);
     }
     for (const char* bad : {"", " ", "abc", "12abc", "nan", "inf", "-inf", "1e39", "0x10"}) {
-        EXPECT_EQ(tk::text::toSingle(bad), std::nullopt) << bad;
+        EXPECT_EQ(toolkit::text::toSingle(bad), std::nullopt) << bad;
     }
-    EXPECT_EQ(tk::text::toSingle(" 42 "), 42.0f);
-    EXPECT_EQ(tk::text::toSingle("+7"), 7.0f);
+    EXPECT_EQ(toolkit::text::toSingle(" 42 "), 42.0f);
+    EXPECT_EQ(toolkit::text::toSingle("+7"), 7.0f);
 }
 
 TEST(Text, CharactersCountAsTheToolkitCountsThem) {
-    EXPECT_EQ(tk::text::length("Orvane在线客服客户端"), 13u);
-    EXPECT_EQ(tk::text::left("在线客服", 2), "在线");
+    EXPECT_EQ(toolkit::text::length("Orvane在线客服客户端"), 13u);
+    EXPECT_EQ(toolkit::text::left("在线客服", 2), "在线");
     // A character outside the Basic Multilingual Plane counts as two and is never cut in half.
-    EXPECT_EQ(tk::text::length("a😀"), 3u);
-    EXPECT_EQ(tk::text::left("a😀b", 2), "a");
-    EXPECT_EQ(tk::text::inStr("Orvane 客服-管理端", "客服-管理端"), 8u);
-    EXPECT_EQ(tk::text::inStr("abc", ""), 1u);
-    EXPECT_EQ(tk::text::trim("  a b  "), "a b");
-    EXPECT_EQ(tk::text::codePoints("\xFF"), std::vector<char32_t>{0xFFFD});
-    EXPECT_EQ(tk::text::codePoints("\xE5\xAE"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
+    EXPECT_EQ(toolkit::text::length("a😀"), 3u);
+    EXPECT_EQ(toolkit::text::left("a😀b", 2), "a");
+    EXPECT_EQ(toolkit::text::inStr("Orvane 客服-管理端", "客服-管理端"), 8u);
+    EXPECT_EQ(toolkit::text::inStr("abc", ""), 1u);
+    EXPECT_EQ(toolkit::text::trim("  a b  "), "a b");
+    EXPECT_EQ(toolkit::text::codePoints("\xFF"), std::vector<char32_t>{0xFFFD});
+    EXPECT_EQ(toolkit::text::codePoints("\xE5\xAE"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

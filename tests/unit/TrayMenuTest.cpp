@@ -2,11 +2,11 @@
 
 #include "ClientFixture.h"
 
-namespace unit {
+namespace app::test {
 namespace {
 
 struct MouseCase {
-    tk::UINT message;
+    toolkit::UINT message;
     bool menu;
     bool console;
 };
@@ -15,19 +15,19 @@ class TrayMouse : public ::testing::TestWithParam<float> {};
 
 TEST_P(TrayMouse, OnlyTheRightPressAndTheLeftDoubleClickDoAnything) {
     const std::vector<MouseCase> cases = {
-        {tk::WM_MOUSEMOVE, false, false},       {tk::WM_LBUTTONDOWN, false, false},
-        {tk::WM_LBUTTONUP, false, false},       {tk::WM_LBUTTONDBLCLK, false, true},
-        {tk::WM_RBUTTONDOWN, true, false},      {tk::WM_RBUTTONUP, false, false},
-        {tk::WM_RBUTTONDOWN + 3, false, false}, // the middle button's double click
+        {toolkit::WM_MOUSEMOVE, false, false},       {toolkit::WM_LBUTTONDOWN, false, false},
+        {toolkit::WM_LBUTTONUP, false, false},       {toolkit::WM_LBUTTONDBLCLK, false, true},
+        {toolkit::WM_RBUTTONDOWN, true, false},      {toolkit::WM_RBUTTONUP, false, false},
+        {toolkit::WM_RBUTTONDOWN + 3, false, false}, // the middle button's double click
     };
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.message);
-        sim::Options options;
+        platform::sim::Options options;
         options.twipsPerPixelX = options.twipsPerPixelY = GetParam();
         ClientFixture f(options);
         f.startAndLogin();
         int popups = 0;
-        f.sim.onPopup = [&](sim::SimMenu&) { ++popups; };
+        f.sim.onPopup = [&](platform::sim::SimMenu&) { ++popups; };
         f.sim.trayMouse(c.message);
         EXPECT_EQ(popups, c.menu ? 1 : 0);
         EXPECT_EQ(f.consoleBrowser()->navigations().size(), c.console ? 2u : 1u);
@@ -44,12 +44,12 @@ TEST(TrayMenu, OpensWithHideDisabledAndShowEnabledAfterTheLogin) {
     ClientFixture f;
     f.startAndLogin();
     std::vector<std::pair<std::string, bool>> seen;
-    f.sim.onPopup = [&](sim::SimMenu& menu) {
-        for (const tk::MenuItemSpec& item : menu.items()) {
+    f.sim.onPopup = [&](platform::sim::SimMenu& menu) {
+        for (const toolkit::MenuItemSpec& item : menu.items()) {
             seen.emplace_back(item.caption, item.enabled);
         }
     };
-    f.sim.trayMouse(tk::WM_RBUTTONDOWN);
+    f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     const std::vector<std::pair<std::string, bool>> expected = {
         {"隐藏(&H)", false}, {"显示(&S)", true}, {"-", true},
         {"打开(&F)", true},  {"-", true},        {"退出(&E)", true}};
@@ -62,14 +62,14 @@ TEST(TrayMenu, TheEnablingFollowsTheLoginWindowsVisibility) {
     f.client->frmMain.show();
     bool hide = false;
     bool show = true;
-    f.sim.onPopup = [&](sim::SimMenu& menu) {
+    f.sim.onPopup = [&](platform::sim::SimMenu& menu) {
         hide = menu.isEnabled("隐藏(&H)");
         show = menu.isEnabled("显示(&S)");
         EXPECT_FALSE(menu.choose("-"));
         EXPECT_FALSE(menu.choose("显示(&S)"));
         EXPECT_TRUE(menu.choose("隐藏(&H)"));
     };
-    f.sim.trayMouse(tk::WM_RBUTTONDOWN);
+    f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     EXPECT_TRUE(hide);
     EXPECT_FALSE(show);
     EXPECT_FALSE(f.loginWindow().visible());
@@ -80,7 +80,7 @@ TEST(TrayMenu, HideWhileHiddenChangesNothing) {
     f.startAndLogin();
     const std::size_t icons = f.sim.trayIcons().size();
     f.sim.guard([&] { f.client->frmMain.mnuPopupHide.setEnabled(true); });
-    f.sim.send(f.loginHandle(), tk::WM_COMMAND, f.client->frmMain.mnuPopupHide.commandId());
+    f.sim.send(f.loginHandle(), toolkit::WM_COMMAND, f.client->frmMain.mnuPopupHide.commandId());
     EXPECT_FALSE(f.loginWindow().visible());
     EXPECT_TRUE(f.console()->visible());
     EXPECT_EQ(f.sim.trayIcons().size(), icons);
@@ -90,13 +90,13 @@ TEST(TrayMenu, HideWhileHiddenChangesNothing) {
 TEST(TrayMenu, ShowOpenAndTheDoubleClickEachReloadTheMainPage) {
     ClientFixture f;
     f.startAndLogin();
-    f.consoleBrowser()->showPage(shell::pageAddress("visitor.asp"), "访客");
+    f.consoleBrowser()->showPage(common::pageAddress("visitor.asp"), "访客");
     for (const char* item : {"显示(&S)", "打开(&F)"}) {
-        f.sim.onPopup = [&](sim::SimMenu& menu) { EXPECT_TRUE(menu.choose(item)); };
-        f.sim.trayMouse(tk::WM_RBUTTONDOWN);
+        f.sim.onPopup = [&](platform::sim::SimMenu& menu) { EXPECT_TRUE(menu.choose(item)); };
+        f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     }
     f.sim.onPopup = nullptr;
-    f.sim.trayMouse(tk::WM_LBUTTONDBLCLK);
+    f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     EXPECT_EQ(f.consoleBrowser()->navigations(), std::vector<std::string>(4, kMainPage));
     f.sim.advance(500);
     EXPECT_EQ(f.consoleBrowser()->url(), kMainPage);
@@ -105,14 +105,14 @@ TEST(TrayMenu, ShowOpenAndTheDoubleClickEachReloadTheMainPage) {
 TEST(TrayMenu, TimersKeepTickingWhileTheMenuIsOpen) {
     ClientFixture f;
     f.startAndLogin();
-    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"1", 50}; };
+    f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
     long polls = 0;
-    f.sim.onPopup = [&](sim::SimMenu&) {
+    f.sim.onPopup = [&](platform::sim::SimMenu&) {
         const long before = f.sim.transfer(f.loginHandle())->requestCount();
         f.sim.advance(9000);
         polls = f.sim.transfer(f.loginHandle())->requestCount() - before;
     };
-    f.sim.trayMouse(tk::WM_RBUTTONDOWN);
+    f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     EXPECT_GE(polls, 2);
     EXPECT_TRUE(f.client->frmMain.Timer1.enabled());
 }
@@ -120,12 +120,12 @@ TEST(TrayMenu, TimersKeepTickingWhileTheMenuIsOpen) {
 TEST(TrayMenu, ExitEndsTheClient) {
     ClientFixture f;
     f.startAndLogin();
-    f.sim.onPopup = [&](sim::SimMenu& menu) { EXPECT_TRUE(menu.choose("退出(&E)")); };
-    f.sim.trayMouse(tk::WM_RBUTTONDOWN);
+    f.sim.onPopup = [&](platform::sim::SimMenu& menu) { EXPECT_TRUE(menu.choose("退出(&E)")); };
+    f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     EXPECT_TRUE(f.sim.ended());
     EXPECT_TRUE(f.sim.trayIcons().empty());
     EXPECT_TRUE(f.fileExists("Orvanekf.ini"));
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

@@ -1,21 +1,21 @@
 // The tray icon's record and operations, and the re-creation of the taskbar.
 
 #include "ClientFixture.h"
-#include "tray/TrayRecord.h"
+#include "common/TrayRecord.h"
 
 #include <cstring>
 
-namespace unit {
+namespace app::test {
 namespace {
 
-tk::NOTIFYICONDATAA_V1 recordOf(const sim::Event& e) {
-    tk::NOTIFYICONDATAA_V1 r{};
+toolkit::NOTIFYICONDATAA_V1 recordOf(const platform::sim::Event& e) {
+    toolkit::NOTIFYICONDATAA_V1 r{};
     EXPECT_EQ(e.bytes.size(), sizeof r);
     std::memcpy(&r, e.bytes.data(), sizeof r);
     return r;
 }
 
-std::string tipBytes(const tk::NOTIFYICONDATAA_V1& r) {
+std::string tipBytes(const toolkit::NOTIFYICONDATAA_V1& r) {
     return std::string(r.szTip, 64);
 }
 
@@ -25,7 +25,7 @@ TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
     const auto calls = f.sim.events("Shell_NotifyIconA");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->detail, "0");
-    const tk::NOTIFYICONDATAA_V1 add = recordOf(*calls[0]);
+    const toolkit::NOTIFYICONDATAA_V1 add = recordOf(*calls[0]);
     EXPECT_EQ(add.cbSize, 88u);
     EXPECT_EQ(add.hWnd, f.loginHandle());
     EXPECT_EQ(add.uID, 1u);
@@ -44,7 +44,7 @@ TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
     // The first modification carries the caption of its moment, the page title seen at the
     // login; traydata keeps the start-up values.
     f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
-    const tk::NOTIFYICONDATAA_V1 modify = recordOf(*f.sim.events("Shell_NotifyIconA").back());
+    const toolkit::NOTIFYICONDATAA_V1 modify = recordOf(*f.sim.events("Shell_NotifyIconA").back());
     EXPECT_EQ(f.sim.events("Shell_NotifyIconA").back()->detail, "1");
     EXPECT_EQ(modify.hIcon, f.client->Form1.icon());
     EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, kManagementTitle);
@@ -59,10 +59,10 @@ TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
 TEST(TrayRecord, TheDeleteNamesTheIconByWindowAndIdAlone) {
     ClientFixture f;
     f.startAndLogin();
-    tray::TrayRecord& t = f.client->startup.traydata;
+    common::TrayRecord& t = f.client->startup.traydata;
     t.hIcon = 0;
     t.uFlags = 0;
-    t.szTip = tray::tipText("something else");
+    t.szTip = common::tipText("something else");
     f.sim.guard([&] { f.client->tray.DeleteTrayIcon(); });
     EXPECT_TRUE(f.sim.trayIcons().empty());
 }
@@ -78,21 +78,21 @@ class Tip : public ::testing::TestWithParam<TipCase> {};
 
 TEST_P(Tip, EndsWithItsNulInsideTheFieldAndNeverWithHalfACharacter) {
     const TipCase& c = GetParam();
-    sim::Options options;
+    platform::sim::Options options;
     options.codePage = c.codePage;
-    sim::SimPlatform sim(options);
-    tray::TrayRecord record;
-    record.szTip = tray::tipText(c.caption);
-    EXPECT_EQ(tk::text::length(record.szTip), 64u);
-    const tk::NOTIFYICONDATAA_V1 form = tray::toAnsiForm(record);
+    platform::sim::SimPlatform sim(options);
+    common::TrayRecord record;
+    record.szTip = common::tipText(c.caption);
+    EXPECT_EQ(toolkit::text::length(record.szTip), 64u);
+    const toolkit::NOTIFYICONDATAA_V1 form = common::toAnsiForm(record);
     const std::string field(form.szTip, 64);
     EXPECT_EQ(field.substr(0, c.field.size()), c.field);
     EXPECT_EQ(field.find('\0'), c.field.size() - 1);
     EXPECT_EQ(field.find_first_not_of(' ', c.field.size()), std::string::npos);
     // Read back, the record holds what fitted, padded to 64 characters again.
-    tray::TrayRecord back;
-    tray::fromAnsiForm(back, form);
-    EXPECT_EQ(tk::text::length(back.szTip), 64u);
+    common::TrayRecord back;
+    common::fromAnsiForm(back, form);
+    EXPECT_EQ(toolkit::text::length(back.szTip), 64u);
     EXPECT_EQ(back.szTip.substr(0, back.szTip.find('\0')),
               sim.codePage().toUtf8(c.field.substr(0, c.field.size() - 1)));
 }
@@ -122,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Tip, TheDesignedCaptionFitsWholeInCodePage936) {
-    sim::Options options;
+    platform::sim::Options options;
     options.codePage = 936;
-    sim::SimPlatform sim(options);
-    tray::TrayRecord record;
-    record.szTip = tray::tipText("Orvane在线客服客户端");
-    const tk::NOTIFYICONDATAA_V1 form = tray::toAnsiForm(record);
+    platform::sim::SimPlatform sim(options);
+    common::TrayRecord record;
+    record.szTip = common::tipText("Orvane在线客服客户端");
+    const toolkit::NOTIFYICONDATAA_V1 form = common::toAnsiForm(record);
     EXPECT_EQ(std::string(form.szTip, 21), sim.codePage().fromUtf8("Orvane在线客服客户端") + '\0');
 }
 
@@ -138,7 +138,7 @@ TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
     f.sim.recreateTaskbar();
     ASSERT_EQ(f.sim.trayIcons().size(), 1u);
-    const sim::TrayIcon& icon = f.sim.trayIcons().begin()->second;
+    const platform::sim::TrayIcon& icon = f.sim.trayIcons().begin()->second;
     EXPECT_EQ(icon.hWnd, f.loginHandle());
     EXPECT_EQ(icon.hIcon, f.client->Form1.icon());
     EXPECT_EQ(icon.callbackMessage, 512u);
@@ -147,7 +147,7 @@ TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     EXPECT_EQ(calls[calls.size() - 2]->detail, "0");
     EXPECT_EQ(calls.back()->detail, "1");
     // Its mouse events reach the client again.
-    f.sim.trayMouse(tk::WM_LBUTTONDBLCLK);
+    f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
 }
 
@@ -162,11 +162,11 @@ TEST(Taskbar, BeforeTheLoginNothingIsAdded) {
 TEST(Icons, AreLoadedOnceWhateverTheBlinking) {
     ClientFixture f;
     f.startAndLogin();
-    f.sim.responder = [](const std::string&) { return sim::HttpAnswer{"waiting", 50}; };
+    f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"waiting", 50}; };
     f.sim.advance(60000);
     EXPECT_GT(f.sim.events("Shell_NotifyIconA").size(), 100u);
     EXPECT_EQ(f.sim.iconLoads(), 2);
 }
 
 } // namespace
-} // namespace unit
+} // namespace app::test

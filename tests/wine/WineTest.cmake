@@ -4,3 +4,8 @@ set(ORVANEKF_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(ORVANEKF_WINE_FIXTURE wine_prefix)
 set(ORVANEKF_WINE_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/wine)
 find_program(ORVANEKF_PYTHON3 NAMES python3 REQUIRED)
+
+# A GoogleTest executable under Wine: run_gtest.py prepares a copy of the base prefix, the
+# display and, with --server, the contract HTTP server.
+set(ORVANEKF_WINE_GTEST ${ORVANEKF_PYTHON3} ${ORVANEKF_WINE_SCRIPTS}/run_gtest.py
+    --prefix ${ORVANEKF_WINE_PREFIX})

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string wellFormedUtf8(std::string_view bytes) {
     return out;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 std::string wellFormedUtf8(std::string_view bytes);
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -2,11 +2,11 @@
 
 #include <array>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
-constexpr tk::HICON kNormal = 0x20011;
-constexpr tk::HICON kAlternate = 0x20027;
+constexpr toolkit::HICON kNormal = 0x20011;
+constexpr toolkit::HICON kAlternate = 0x20027;
 constexpr std::array kSizes{16, 24, 32, 48};
 } // namespace
 
@@ -27,11 +27,11 @@ AppIcons::Icon AppIcons::load(const std::string& folder, const std::string& stem
     return icon;
 }
 
-tk::HICON AppIcons::handle(tk::IconId id) {
-    return id == tk::IconId::Normal ? kNormal : kAlternate;
+toolkit::HICON AppIcons::handle(toolkit::IconId id) {
+    return id == toolkit::IconId::Normal ? kNormal : kAlternate;
 }
 
-const std::vector<GdkPixbuf*>& AppIcons::images(tk::HICON icon) const {
+const std::vector<GdkPixbuf*>& AppIcons::images(toolkit::HICON icon) const {
     static const std::vector<GdkPixbuf*> kNone;
     if (icon == kNormal) {
         return m_normal.images;
@@ -42,7 +42,7 @@ const std::vector<GdkPixbuf*>& AppIcons::images(tk::HICON icon) const {
     return kNone;
 }
 
-GdkPixbuf* AppIcons::imageFor(tk::HICON icon, int size) const {
+GdkPixbuf* AppIcons::imageFor(toolkit::HICON icon, int size) const {
     const std::vector<GdkPixbuf*>& all = images(icon);
     for (GdkPixbuf* image : all) {
         if (gdk_pixbuf_get_width(image) >= size) {
@@ -52,4 +52,4 @@ GdkPixbuf* AppIcons::imageFor(tk::HICON icon, int size) const {
     return all.empty() ? nullptr : all.back();
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class AppIcons {
 public:
     explicit AppIcons(const std::string& folder);
 
-    static tk::HICON handle(tk::IconId id);
+    static toolkit::HICON handle(toolkit::IconId id);
     // The images of an icon, smallest first; none for a handle that names no icon or an icon
     // whose files were missing.
-    const std::vector<GdkPixbuf*>& images(tk::HICON icon) const;
+    const std::vector<GdkPixbuf*>& images(toolkit::HICON icon) const;
     // The image to show at `size` pixels: the smallest that is at least that large, else the
     // largest there is; nullptr when there is none.
-    GdkPixbuf* imageFor(tk::HICON icon, int size) const;
+    GdkPixbuf* imageFor(toolkit::HICON icon, int size) const;
 
 private:
     struct Icon {
@@ -38,4 +38,4 @@ private:
     Icon m_alternate;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

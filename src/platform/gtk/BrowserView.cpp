@@ -4,9 +4,9 @@
 
 #include <webkit2/webkit2.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-BrowserView::BrowserView(GtkLayout* clientArea, const tk::PixelRect& bounds)
+BrowserView::BrowserView(GtkLayout* clientArea, const toolkit::PixelRect& bounds)
     : m_view(webkit_web_view_new_with_context(sharedWebContext())) {
     GtkWidget* view = m_view.get();
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
@@ -26,4 +26,4 @@ std::string BrowserView::locationName() const {
     return title ? title : "";
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

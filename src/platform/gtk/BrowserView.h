@@ -9,11 +9,11 @@
 
 #include <gtk/gtk.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-class BrowserView final : public tk::NativeBrowser {
+class BrowserView final : public toolkit::NativeBrowser {
 public:
-    BrowserView(GtkLayout* clientArea, const tk::PixelRect& bounds);
+    BrowserView(GtkLayout* clientArea, const toolkit::PixelRect& bounds);
 
     void navigate(const std::string& url) override;
     std::string locationName() const override;
@@ -22,4 +22,4 @@ private:
     OwnedWidget m_view;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -2,7 +2,7 @@
 
 #include <glib-unix.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -122,4 +122,4 @@ void CurlLoop::collectFinished() {
     }
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

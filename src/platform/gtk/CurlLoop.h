@@ -13,7 +13,7 @@
 #include <curl/curl.h>
 #include <map>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class CurlLoop {
 public:
@@ -48,4 +48,4 @@ private:
     SourceId m_timer;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

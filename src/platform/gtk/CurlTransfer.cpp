@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string cookieHeader(GList* cookies) {
 
 CurlTransfer::CurlTransfer(CurlLoop& loop) : m_loop(loop), m_easy(curl_easy_init()) {
     if (!m_easy) {
-        throw tk::Error("the transfer control cannot be created");
+        throw toolkit::Error("the transfer control cannot be created");
     }
     CURL* easy = m_easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onData);
@@ -154,4 +154,4 @@ std::string CurlTransfer::getChunk(std::size_t maxBytes) {
     return chunk;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

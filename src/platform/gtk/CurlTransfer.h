@@ -25,9 +25,9 @@
 #include <memory>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-class CurlTransfer final : public tk::NativeTransfer, private CurlLoop::Listener {
+class CurlTransfer final : public toolkit::NativeTransfer, private CurlLoop::Listener {
 public:
     explicit CurlTransfer(CurlLoop& loop);
     ~CurlTransfer() override;
@@ -59,4 +59,4 @@ private:
     std::size_t m_read = 0;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

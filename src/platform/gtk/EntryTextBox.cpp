@@ -1,8 +1,8 @@
 #include "EntryTextBox.h"
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-EntryTextBox::EntryTextBox(GtkLayout* clientArea, const tk::PixelRect& bounds)
+EntryTextBox::EntryTextBox(GtkLayout* clientArea, const toolkit::PixelRect& bounds)
     : m_entry(gtk_entry_new()) {
     GtkWidget* entry = m_entry.get();
     gtk_widget_set_size_request(entry, bounds.width, bounds.height);
@@ -19,4 +19,4 @@ void EntryTextBox::setText(const std::string& utf8) {
     gtk_entry_set_text(GTK_ENTRY(m_entry.get()), utf8.c_str());
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

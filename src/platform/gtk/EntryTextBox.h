@@ -8,11 +8,11 @@
 
 #include <gtk/gtk.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-class EntryTextBox final : public tk::NativeTextBox {
+class EntryTextBox final : public toolkit::NativeTextBox {
 public:
-    EntryTextBox(GtkLayout* clientArea, const tk::PixelRect& bounds);
+    EntryTextBox(GtkLayout* clientArea, const toolkit::PixelRect& bounds);
 
     std::string text() const override;
     void setText(const std::string& utf8) override;
@@ -21,4 +21,4 @@ private:
     OwnedWidget m_entry;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -6,7 +6,7 @@
 #include <glib-object.h>
 #include <memory>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
@@ -39,4 +39,4 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

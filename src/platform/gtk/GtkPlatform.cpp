@@ -12,7 +12,7 @@
 #include "SoundPlayer.h"
 #include "TopWindow.h"
 #include "TrayArea.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -57,7 +57,7 @@ bool startGtkOnce() {
     return started;
 }
 
-TopWindow& topWindow(tk::NativeWindow& owner) {
+TopWindow& topWindow(toolkit::NativeWindow& owner) {
     // Every native window of this platform is one of its own top-level windows.
     return static_cast<TopWindow&>(owner);
 }
@@ -77,7 +77,7 @@ GtkPlatform::~GtkPlatform() {
     m_curl.reset();
 }
 
-tk::System& GtkPlatform::system() {
+toolkit::System& GtkPlatform::system() {
     return *m_system;
 }
 
@@ -119,9 +119,9 @@ float GtkPlatform::twipsPerPixelY() {
     return static_cast<float>(m_twipsPerPixel);
 }
 
-std::vector<tk::PixelRect> GtkPlatform::workAreas() {
+std::vector<toolkit::PixelRect> GtkPlatform::workAreas() {
     startGui();
-    std::vector<tk::PixelRect> areas;
+    std::vector<toolkit::PixelRect> areas;
     GdkDisplay* display = gdk_display_get_default();
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkRectangle area;
@@ -138,7 +138,7 @@ AppIcons& GtkPlatform::icons() {
     return *m_icons;
 }
 
-tk::HICON GtkPlatform::icon(tk::IconId id) {
+toolkit::HICON GtkPlatform::icon(toolkit::IconId id) {
     icons();
     return AppIcons::handle(id);
 }
@@ -162,33 +162,34 @@ CurlLoop& GtkPlatform::curl() {
     return *m_curl;
 }
 
-std::unique_ptr<tk::NativeWindow> GtkPlatform::createWindow(const tk::WindowSpec& spec,
-                                                            tk::WindowSink& sink) {
+std::unique_ptr<toolkit::NativeWindow> GtkPlatform::createWindow(const toolkit::WindowSpec& spec,
+                                                                 toolkit::WindowSink& sink) {
     startGui();
     return std::make_unique<TopWindow>(*this, spec, sink);
 }
 
-std::unique_ptr<tk::NativeMenu>
-GtkPlatform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
+std::unique_ptr<toolkit::NativeMenu>
+GtkPlatform::createMenu(toolkit::NativeWindow& owner,
+                        const std::vector<toolkit::MenuItemSpec>& items) {
     return std::make_unique<PopupMenu>(owner.handle(), items);
 }
 
-std::unique_ptr<tk::NativeBrowser> GtkPlatform::createBrowser(tk::NativeWindow& owner,
-                                                              const tk::PixelRect& bounds) {
+std::unique_ptr<toolkit::NativeBrowser>
+GtkPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
     return std::make_unique<BrowserView>(topWindow(owner).clientArea(), bounds);
 }
 
-std::unique_ptr<tk::NativeTransfer> GtkPlatform::createTransfer(tk::NativeWindow&) {
+std::unique_ptr<toolkit::NativeTransfer> GtkPlatform::createTransfer(toolkit::NativeWindow&) {
     return std::make_unique<CurlTransfer>(curl());
 }
 
-std::unique_ptr<tk::NativeTextBox> GtkPlatform::createTextBox(tk::NativeWindow& owner,
-                                                              const tk::PixelRect& bounds) {
+std::unique_ptr<toolkit::NativeTextBox>
+GtkPlatform::createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
     return std::make_unique<EntryTextBox>(topWindow(owner).clientArea(), bounds);
 }
 
-std::unique_ptr<tk::NativePictureBox> GtkPlatform::createPictureBox(tk::NativeWindow&,
-                                                                    const tk::PixelRect&) {
+std::unique_ptr<toolkit::NativePictureBox>
+GtkPlatform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&) {
     return std::make_unique<PixbufPictureBox>();
 }
 
@@ -219,19 +220,20 @@ void GtkPlatform::endNow() {
     _exit(0);
 }
 
-TopWindow* GtkPlatform::window(tk::HWND hWnd) const {
+TopWindow* GtkPlatform::window(toolkit::HWND hWnd) const {
     const auto it = m_windows.find(hWnd);
     return it == m_windows.end() ? nullptr : it->second;
 }
 
-void GtkPlatform::sendToAllWindows(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+void GtkPlatform::sendToAllWindows(toolkit::UINT msg, toolkit::WPARAM wParam,
+                                   toolkit::LPARAM lParam) {
     // Copied first: a handler may create or destroy windows while the message goes round.
-    std::vector<tk::HWND> handles;
+    std::vector<toolkit::HWND> handles;
     for (const auto& [hWnd, w] : m_windows) {
         handles.push_back(hWnd);
     }
-    for (tk::HWND hWnd : handles) {
-        tk::WindowSlots::send(hWnd, msg, wParam, lParam);
+    for (toolkit::HWND hWnd : handles) {
+        platform::common::WindowSlots::send(hWnd, msg, wParam, lParam);
     }
 }
 
@@ -251,9 +253,9 @@ gboolean GtkPlatform::onSessionEnd(gpointer self) {
     // it ends, and then ends the process; a signal gives no choice, so the question's answer
     // is not waited for.
     auto* platform = static_cast<GtkPlatform*>(self);
-    platform->sendToAllWindows(tk::WM_QUERYENDSESSION, 0, 0);
-    platform->sendToAllWindows(tk::WM_ENDSESSION, 1, 0);
+    platform->sendToAllWindows(toolkit::WM_QUERYENDSESSION, 0, 0);
+    platform->sendToAllWindows(toolkit::WM_ENDSESSION, 1, 0);
     platform->endNow();
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class AppIcons;
 class CurlLoop;
@@ -32,7 +32,7 @@ class SoundPlayer;
 class TopWindow;
 class TrayArea;
 
-class GtkPlatform final : public tk::Platform {
+class GtkPlatform final : public toolkit::Platform {
 public:
     // argv[1..] are the client's command line; GTK never sees them.
     GtkPlatform(int argc, char** argv);
@@ -40,26 +40,27 @@ public:
     GtkPlatform(const GtkPlatform&) = delete;
     GtkPlatform& operator=(const GtkPlatform&) = delete;
 
-    // --- tk::Platform ---------------------------------------------------------------------
-    tk::System& system() override;
+    // --- toolkit::Platform ---------------------------------------------------------------------
+    toolkit::System& system() override;
     std::string appPath() override { return m_appPath; }
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
-    std::vector<tk::PixelRect> workAreas() override;
-    tk::HICON icon(tk::IconId id) override;
-    std::unique_ptr<tk::NativeWindow> createWindow(const tk::WindowSpec& spec,
-                                                   tk::WindowSink& sink) override;
-    std::unique_ptr<tk::NativeMenu> createMenu(tk::NativeWindow& owner,
-                                               const std::vector<tk::MenuItemSpec>& items) override;
-    std::unique_ptr<tk::NativeBrowser> createBrowser(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativeTransfer> createTransfer(tk::NativeWindow& owner) override;
-    std::unique_ptr<tk::NativeTextBox> createTextBox(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativePictureBox> createPictureBox(tk::NativeWindow& owner,
-                                                           const tk::PixelRect& bounds) override;
+    std::vector<toolkit::PixelRect> workAreas() override;
+    toolkit::HICON icon(toolkit::IconId id) override;
+    std::unique_ptr<toolkit::NativeWindow> createWindow(const toolkit::WindowSpec& spec,
+                                                        toolkit::WindowSink& sink) override;
+    std::unique_ptr<toolkit::NativeMenu>
+    createMenu(toolkit::NativeWindow& owner,
+               const std::vector<toolkit::MenuItemSpec>& items) override;
+    std::unique_ptr<toolkit::NativeBrowser>
+    createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativeTransfer> createTransfer(toolkit::NativeWindow& owner) override;
+    std::unique_ptr<toolkit::NativeTextBox>
+    createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativePictureBox>
+    createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
     void run() override;
@@ -69,9 +70,9 @@ public:
     // Starts GTK on the X11 backend if it has not started; a missing display ends the process
     // with a message, since the client cannot run without one.
     void startGui();
-    TopWindow* window(tk::HWND hWnd) const;
+    TopWindow* window(toolkit::HWND hWnd) const;
     // Sends a message through every top-level window's slot, in the order they were made.
-    void sendToAllWindows(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam);
+    void sendToAllWindows(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam);
     void windowCreated(TopWindow& window);
     void windowDestroyed(TopWindow& window);
     AppIcons& icons();
@@ -81,7 +82,7 @@ public:
 
     // The registered message of the taskbar's re-creation; RegisterWindowMessageA gives it for
     // "TaskbarCreated".
-    static constexpr tk::UINT kTaskbarCreated = 0xC0F1;
+    static constexpr toolkit::UINT kTaskbarCreated = 0xC0F1;
     // An integer number of twips per pixel for a screen resolution (dots per inch), so that
     // the client's decoding of the tray's mouse messages from twips stays exact; 96 dpi when
     // the resolution is unknown.
@@ -100,11 +101,11 @@ private:
     std::unique_ptr<CurlLoop> m_curl;
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
-    std::map<tk::HWND, TopWindow*> m_windows;
+    std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;
     SourceId m_sigterm;
     SourceId m_sighup;
     GMainLoop* m_runLoop = nullptr; // while run() runs
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -8,8 +8,8 @@
 #include "SoundPlayer.h"
 #include "TopWindow.h"
 #include "TrayArea.h"
-#include "toolkit/ProfileFile.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/ProfileFile.h"
+#include "platform/common/WindowSlots.h"
 
 #include <algorithm>
 #include <array>
@@ -20,21 +20,21 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
-constexpr tk::HWND HWND_NOTOPMOST = static_cast<tk::HWND>(-2);
-constexpr tk::HANDLE kCurrentProcess = static_cast<tk::HANDLE>(-1);
+constexpr toolkit::HWND HWND_NOTOPMOST = static_cast<toolkit::HWND>(-2);
+constexpr toolkit::HANDLE kCurrentProcess = static_cast<toolkit::HANDLE>(-1);
 // A token handle of the kind Windows gives; nothing here ever reads it back.
-constexpr tk::HANDLE kProcessToken = 0x7A0;
+constexpr toolkit::HANDLE kProcessToken = 0x7A0;
 constexpr std::size_t kComputerNameChars = 15;
 // Registered messages come from the range Windows gives them, 0xC000 to 0xFFFF.
-constexpr tk::UINT kFirstRegisteredMessage = 0xC100;
+constexpr toolkit::UINT kFirstRegisteredMessage = 0xC100;
 
 struct Privilege {
     const char* name;
-    tk::DWORD luid;
+    toolkit::DWORD luid;
 };
 // The shutdown privileges with the numbers Windows gives them.
 constexpr std::array kPrivileges{Privilege{"SeShutdownPrivilege", 19},
@@ -61,38 +61,41 @@ void GtkSystem::InitCommonControls() {
     // GTK's widgets need no registration.
 }
 
-tk::BOOL GtkSystem::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int, int,
-                                 tk::UINT flags) {
+toolkit::BOOL GtkSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y,
+                                      int, int, toolkit::UINT flags) {
     TopWindow* window = m_platform.window(hWnd);
     if (!window) {
         return 0;
     }
-    if (insertAfter == tk::HWND_TOPMOST) {
+    if (insertAfter == toolkit::HWND_TOPMOST) {
         window->setKeepAbove(true);
     } else if (insertAfter == HWND_NOTOPMOST) {
         window->setKeepAbove(false);
     }
-    if (!(flags & tk::SWP_NOMOVE)) {
+    if (!(flags & toolkit::SWP_NOMOVE)) {
         window->move(x, y);
     }
     // The client's windows have a fixed size, which a new size could only contradict.
     return 1;
 }
 
-tk::LONG_PTR GtkSystem::GetWindowLongA(tk::HWND hWnd, int index) {
-    return index == tk::GWL_WNDPROC ? tk::WindowSlots::procedure(hWnd) : 0;
+toolkit::LONG_PTR GtkSystem::GetWindowLongA(toolkit::HWND hWnd, int index) {
+    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::procedure(hWnd) : 0;
 }
 
-tk::LONG_PTR GtkSystem::SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) {
-    return index == tk::GWL_WNDPROC ? tk::WindowSlots::setProcedure(hWnd, value) : 0;
+toolkit::LONG_PTR GtkSystem::SetWindowLongA(toolkit::HWND hWnd, int index,
+                                            toolkit::LONG_PTR value) {
+    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::setProcedure(hWnd, value)
+                                         : 0;
 }
 
-tk::LRESULT GtkSystem::CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg,
-                                       tk::WPARAM wParam, tk::LPARAM lParam) {
-    return tk::WindowSlots::call(proc, hWnd, msg, wParam, lParam);
+toolkit::LRESULT GtkSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd,
+                                            toolkit::UINT msg, toolkit::WPARAM wParam,
+                                            toolkit::LPARAM lParam) {
+    return platform::common::WindowSlots::call(proc, hWnd, msg, wParam, lParam);
 }
 
-tk::BOOL GtkSystem::SetForegroundWindow(tk::HWND hWnd) {
+toolkit::BOOL GtkSystem::SetForegroundWindow(toolkit::HWND hWnd) {
     TopWindow* window = m_platform.window(hWnd);
     if (!window) {
         return 0;
@@ -101,7 +104,7 @@ tk::BOOL GtkSystem::SetForegroundWindow(tk::HWND hWnd) {
     return 1;
 }
 
-tk::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
+toolkit::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
     if (!name || !*name) {
         return 0;
     }
@@ -111,17 +114,18 @@ tk::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
         return GtkPlatform::kTaskbarCreated;
     }
     const auto [it, added] = m_registeredMessages.try_emplace(
-        key, kFirstRegisteredMessage + static_cast<tk::UINT>(m_registeredMessages.size()));
+        key, kFirstRegisteredMessage + static_cast<toolkit::UINT>(m_registeredMessages.size()));
     return it->second;
 }
 
-tk::BOOL GtkSystem::Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) {
+toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
+                                           toolkit::NOTIFYICONDATAA_V1* data) {
     return data ? m_platform.tray().notify(message, *data) : 0;
 }
 
-tk::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* key,
-                                              const char* defaultValue, char* buffer,
-                                              tk::DWORD size, const char* fileName) {
+toolkit::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* key,
+                                                   const char* defaultValue, char* buffer,
+                                                   toolkit::DWORD size, const char* fileName) {
     if (!buffer || size == 0) {
         return 0;
     }
@@ -130,26 +134,26 @@ tk::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* k
     // offered here.
     if (section && key && fileName) {
         const std::string file = ProfilePlace::forThisUser().toRead(localPath(fileName));
-        value = tk::profile::read(file, section, key).value_or(value);
+        value = platform::common::profile::read(file, section, key).value_or(value);
     }
     const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';
-    return static_cast<tk::DWORD>(n);
+    return static_cast<toolkit::DWORD>(n);
 }
 
-tk::BOOL GtkSystem::WritePrivateProfileStringA(const char* section, const char* key,
-                                               const char* value, const char* fileName) {
+toolkit::BOOL GtkSystem::WritePrivateProfileStringA(const char* section, const char* key,
+                                                    const char* value, const char* fileName) {
     // Deleting a key or a section (a null key or value) is not offered: the client never
     // asks for it.
     if (!section || !key || !value || !fileName) {
         return 0;
     }
     const std::string file = ProfilePlace::forThisUser().toWrite(localPath(fileName));
-    return tk::profile::write(file, section, key, value) ? 1 : 0;
+    return platform::common::profile::write(file, section, key, value) ? 1 : 0;
 }
 
-tk::BOOL GtkSystem::sndPlaySoundA(const char* path, tk::UINT) {
+toolkit::BOOL GtkSystem::sndPlaySoundA(const char* path, toolkit::UINT) {
     // Every sound plays asynchronously and without a fallback sound, which is what the
     // client's flags (SND_ASYNC | SND_NODEFAULT) ask for; a null path stops the sound.
     if (!path) {
@@ -159,11 +163,11 @@ tk::BOOL GtkSystem::sndPlaySoundA(const char* path, tk::UINT) {
     return m_platform.sound().play(localPath(path)) ? 1 : 0;
 }
 
-void GtkSystem::versionFromRelease(const std::string& release, tk::OSVERSIONINFOA& info) {
-    std::array<tk::DWORD, 3> numbers{};
+void GtkSystem::versionFromRelease(const std::string& release, toolkit::OSVERSIONINFOA& info) {
+    std::array<toolkit::DWORD, 3> numbers{};
     const char* at = release.data();
     const char* end = release.data() + release.size();
-    for (tk::DWORD& number : numbers) {
+    for (toolkit::DWORD& number : numbers) {
         const auto [stop, error] = std::from_chars(at, end, number);
         if (error != std::errc{} || stop == end || *stop != '.') {
             at = stop;
@@ -176,15 +180,15 @@ void GtkSystem::versionFromRelease(const std::string& release, tk::OSVERSIONINFO
     info.dwBuildNumber = numbers[2];
 }
 
-tk::BOOL GtkSystem::GetVersionExA(tk::OSVERSIONINFOA* info) {
-    if (!info || info->dwOSVersionInfoSize != sizeof(tk::OSVERSIONINFOA)) {
+toolkit::BOOL GtkSystem::GetVersionExA(toolkit::OSVERSIONINFOA* info) {
+    if (!info || info->dwOSVersionInfoSize != sizeof(toolkit::OSVERSIONINFOA)) {
         return 0;
     }
     utsname name{};
     uname(&name);
     versionFromRelease(name.release, *info);
     // The platform of the NT line: security calls exist, and the client takes that road.
-    info->dwPlatformId = tk::VER_PLATFORM_WIN32_NT;
+    info->dwPlatformId = toolkit::VER_PLATFORM_WIN32_NT;
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
     return 1;
 }
@@ -194,7 +198,7 @@ std::string GtkSystem::computerNameFor(const std::string& hostName) {
     return upperAscii(label.substr(0, kComputerNameChars));
 }
 
-tk::BOOL GtkSystem::GetComputerNameA(char* buffer, tk::DWORD* size) {
+toolkit::BOOL GtkSystem::GetComputerNameA(char* buffer, toolkit::DWORD* size) {
     if (!buffer || !size) {
         return 0;
     }
@@ -203,19 +207,20 @@ tk::BOOL GtkSystem::GetComputerNameA(char* buffer, tk::DWORD* size) {
     const std::string name = computerNameFor(host.data());
     if (name.size() + 1 > *size) {
         // As on Windows: the size needed, with its NUL, and nothing written.
-        *size = static_cast<tk::DWORD>(name.size() + 1);
+        *size = static_cast<toolkit::DWORD>(name.size() + 1);
         return 0;
     }
     std::memcpy(buffer, name.c_str(), name.size() + 1);
-    *size = static_cast<tk::DWORD>(name.size());
+    *size = static_cast<toolkit::DWORD>(name.size());
     return 1;
 }
 
-tk::HANDLE GtkSystem::GetCurrentProcess() {
+toolkit::HANDLE GtkSystem::GetCurrentProcess() {
     return kCurrentProcess;
 }
 
-tk::BOOL GtkSystem::OpenProcessToken(tk::HANDLE process, tk::DWORD, tk::HANDLE* token) {
+toolkit::BOOL GtkSystem::OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD,
+                                          toolkit::HANDLE* token) {
     if (process != kCurrentProcess || !token) {
         return 0;
     }
@@ -223,42 +228,42 @@ tk::BOOL GtkSystem::OpenProcessToken(tk::HANDLE process, tk::DWORD, tk::HANDLE* 
     return 1;
 }
 
-tk::BOOL GtkSystem::LookupPrivilegeValueA(const char*, const char* name, tk::LUID* luid) {
+toolkit::BOOL GtkSystem::LookupPrivilegeValueA(const char*, const char* name, toolkit::LUID* luid) {
     if (!name || !luid) {
         return 0;
     }
     for (const Privilege& privilege : kPrivileges) {
         if (strcasecmp(name, privilege.name) == 0) {
-            *luid = tk::LUID{privilege.luid, 0};
+            *luid = toolkit::LUID{privilege.luid, 0};
             return 1;
         }
     }
     return 0;
 }
 
-tk::BOOL GtkSystem::AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL,
-                                          tk::TOKEN_PRIVILEGES2* newState, tk::DWORD,
-                                          tk::TOKEN_PRIVILEGES2* previousState,
-                                          tk::DWORD* returnLength) {
+toolkit::BOOL GtkSystem::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::BOOL,
+                                               toolkit::TOKEN_PRIVILEGES2* newState, toolkit::DWORD,
+                                               toolkit::TOKEN_PRIVILEGES2* previousState,
+                                               toolkit::DWORD* returnLength) {
     if (token != kProcessToken || !newState) {
         return 0;
     }
     if (previousState) {
         // What the privileges were before: named, and not enabled.
-        *previousState = tk::TOKEN_PRIVILEGES2{};
-        previousState->PrivilegeCount = std::min<tk::DWORD>(newState->PrivilegeCount, 2);
-        for (tk::DWORD i = 0; i < previousState->PrivilegeCount; ++i) {
+        *previousState = toolkit::TOKEN_PRIVILEGES2{};
+        previousState->PrivilegeCount = std::min<toolkit::DWORD>(newState->PrivilegeCount, 2);
+        for (toolkit::DWORD i = 0; i < previousState->PrivilegeCount; ++i) {
             previousState->Privileges[i].Luid = newState->Privileges[i].Luid;
         }
     }
     if (returnLength) {
-        *returnLength = sizeof(tk::TOKEN_PRIVILEGES2);
+        *returnLength = sizeof(toolkit::TOKEN_PRIVILEGES2);
     }
     return 1;
 }
 
-tk::BOOL GtkSystem::ExitWindowsEx(tk::UINT flags, tk::DWORD) {
+toolkit::BOOL GtkSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD) {
     return requestSessionEnd(flags) ? 1 : 0;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

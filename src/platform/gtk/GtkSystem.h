@@ -12,53 +12,57 @@
 #include <map>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class GtkPlatform;
 
-class GtkSystem final : public tk::System {
+class GtkSystem final : public toolkit::System {
 public:
     explicit GtkSystem(GtkPlatform& platform) : m_platform(platform) {}
 
     std::string toAnsi(std::string_view utf8) override;
     std::string fromAnsi(std::string_view ansi) override;
     void InitCommonControls() override;
-    tk::BOOL SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int cx, int cy,
-                          tk::UINT flags) override;
-    tk::LONG_PTR GetWindowLongA(tk::HWND hWnd, int index) override;
-    tk::LONG_PTR SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) override;
-    tk::LRESULT CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam,
-                                tk::LPARAM lParam) override;
-    tk::BOOL SetForegroundWindow(tk::HWND hWnd) override;
-    tk::UINT RegisterWindowMessageA(const char* name) override;
-    tk::BOOL Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) override;
-    tk::DWORD GetPrivateProfileStringA(const char* section, const char* key,
-                                       const char* defaultValue, char* buffer, tk::DWORD size,
-                                       const char* fileName) override;
-    tk::BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                        const char* fileName) override;
-    tk::BOOL sndPlaySoundA(const char* path, tk::UINT flags) override;
-    tk::BOOL GetVersionExA(tk::OSVERSIONINFOA* info) override;
-    tk::BOOL GetComputerNameA(char* buffer, tk::DWORD* size) override;
-    tk::HANDLE GetCurrentProcess() override;
-    tk::BOOL OpenProcessToken(tk::HANDLE process, tk::DWORD access, tk::HANDLE* token) override;
-    tk::BOOL LookupPrivilegeValueA(const char* systemName, const char* name,
-                                   tk::LUID* luid) override;
-    tk::BOOL AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL disableAll,
-                                   tk::TOKEN_PRIVILEGES2* newState, tk::DWORD bufferLength,
-                                   tk::TOKEN_PRIVILEGES2* previousState,
-                                   tk::DWORD* returnLength) override;
-    tk::BOOL ExitWindowsEx(tk::UINT flags, tk::DWORD reason) override;
+    toolkit::BOOL SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y, int cx,
+                               int cy, toolkit::UINT flags) override;
+    toolkit::LONG_PTR GetWindowLongA(toolkit::HWND hWnd, int index) override;
+    toolkit::LONG_PTR SetWindowLongA(toolkit::HWND hWnd, int index,
+                                     toolkit::LONG_PTR value) override;
+    toolkit::LRESULT CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd, toolkit::UINT msg,
+                                     toolkit::WPARAM wParam, toolkit::LPARAM lParam) override;
+    toolkit::BOOL SetForegroundWindow(toolkit::HWND hWnd) override;
+    toolkit::UINT RegisterWindowMessageA(const char* name) override;
+    toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
+                                    toolkit::NOTIFYICONDATAA_V1* data) override;
+    toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
+                                            const char* defaultValue, char* buffer,
+                                            toolkit::DWORD size, const char* fileName) override;
+    toolkit::BOOL WritePrivateProfileStringA(const char* section, const char* key,
+                                             const char* value, const char* fileName) override;
+    toolkit::BOOL sndPlaySoundA(const char* path, toolkit::UINT flags) override;
+    toolkit::BOOL GetVersionExA(toolkit::OSVERSIONINFOA* info) override;
+    toolkit::BOOL GetComputerNameA(char* buffer, toolkit::DWORD* size) override;
+    toolkit::HANDLE GetCurrentProcess() override;
+    toolkit::BOOL OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD access,
+                                   toolkit::HANDLE* token) override;
+    toolkit::BOOL LookupPrivilegeValueA(const char* systemName, const char* name,
+                                        toolkit::LUID* luid) override;
+    toolkit::BOOL AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::BOOL disableAll,
+                                        toolkit::TOKEN_PRIVILEGES2* newState,
+                                        toolkit::DWORD bufferLength,
+                                        toolkit::TOKEN_PRIVILEGES2* previousState,
+                                        toolkit::DWORD* returnLength) override;
+    toolkit::BOOL ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) override;
 
     // What GetComputerNameA reports for a host name: its first label, in capitals, cut to the
     // fifteen characters of a Windows computer name.
     static std::string computerNameFor(const std::string& hostName);
     // The version numbers of a kernel release text ("6.1.0-18-amd64" gives 6, 1, 0).
-    static void versionFromRelease(const std::string& release, tk::OSVERSIONINFOA& info);
+    static void versionFromRelease(const std::string& release, toolkit::OSVERSIONINFOA& info);
 
 private:
     GtkPlatform& m_platform;
-    std::map<std::string, tk::UINT> m_registeredMessages;
+    std::map<std::string, toolkit::UINT> m_registeredMessages;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -6,7 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 InstanceLock::~InstanceLock() {
     if (m_fd >= 0) {
@@ -41,4 +41,4 @@ bool InstanceLock::heldElsewhere() {
     return m_heldElsewhere;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

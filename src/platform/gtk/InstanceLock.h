@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class InstanceLock {
 public:
@@ -29,4 +29,4 @@ private:
     bool m_heldElsewhere = false;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 inline std::string localPath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

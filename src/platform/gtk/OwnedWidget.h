@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 #include <utility>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class OwnedWidget {
 public:
@@ -42,4 +42,4 @@ private:
     GtkWidget* m_widget = nullptr;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -8,9 +8,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-class PixbufPictureBox final : public tk::NativePictureBox {
+class PixbufPictureBox final : public toolkit::NativePictureBox {
 public:
     void loadPicture(const std::string& path) override;
     bool hasPicture() const override { return m_picture != nullptr; }
@@ -19,4 +19,4 @@ private:
     GObjectPtr<GdkPixbuf> m_picture;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

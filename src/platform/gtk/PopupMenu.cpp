@@ -1,20 +1,20 @@
 #include "PopupMenu.h"
 
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
 #include <utility>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 // Menu handles look like Windows' own and are never reused in a run.
-tk::WPARAM g_nextMenu = 0x30010;
+toolkit::WPARAM g_nextMenu = 0x30010;
 } // namespace
 
-PopupMenu::PopupMenu(tk::HWND owner, const std::vector<tk::MenuItemSpec>& items)
+PopupMenu::PopupMenu(toolkit::HWND owner, const std::vector<toolkit::MenuItemSpec>& items)
     : m_owner(owner), m_handle(g_nextMenu += 4), m_menu(gtk_menu_new()) {
     GtkMenuShell* shell = GTK_MENU_SHELL(m_menu.get());
-    for (const tk::MenuItemSpec& spec : items) {
+    for (const toolkit::MenuItemSpec& spec : items) {
         GtkWidget* item =
             spec.caption == "-"
                 ? gtk_separator_menu_item_new()
@@ -60,7 +60,7 @@ std::string PopupMenu::mnemonicLabel(const std::string& caption) {
     return label;
 }
 
-void PopupMenu::setEnabled(tk::UINT id, bool enabled) {
+void PopupMenu::setEnabled(toolkit::UINT id, bool enabled) {
     const auto it = m_items.find(id);
     if (it != m_items.end()) {
         gtk_widget_set_sensitive(it->second, enabled ? TRUE : FALSE);
@@ -68,9 +68,9 @@ void PopupMenu::setEnabled(tk::UINT id, bool enabled) {
 }
 
 void PopupMenu::popupAtPointer() {
-    const tk::HWND owner = m_owner;
+    const toolkit::HWND owner = m_owner;
     const std::shared_ptr<bool> alive = m_alive;
-    tk::WindowSlots::send(owner, tk::WM_INITMENUPOPUP, m_handle, 0);
+    platform::common::WindowSlots::send(owner, toolkit::WM_INITMENUPOPUP, m_handle, 0);
     if (!*alive) {
         return;
     }
@@ -101,9 +101,9 @@ void PopupMenu::popupAtPointer() {
         }
         m_loop = nullptr;
     }
-    const tk::UINT chosen = std::exchange(m_chosen, 0);
+    const toolkit::UINT chosen = std::exchange(m_chosen, 0);
     if (chosen != 0) {
-        tk::WindowSlots::send(owner, tk::WM_COMMAND, chosen, 0);
+        platform::common::WindowSlots::send(owner, toolkit::WM_COMMAND, chosen, 0);
     }
 }
 
@@ -124,4 +124,4 @@ void PopupMenu::onDeactivate(GtkMenuShell*, gpointer self) {
     }
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -12,15 +12,15 @@
 #include <memory>
 #include <vector>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
-class PopupMenu final : public tk::NativeMenu {
+class PopupMenu final : public toolkit::NativeMenu {
 public:
-    PopupMenu(tk::HWND owner, const std::vector<tk::MenuItemSpec>& items);
+    PopupMenu(toolkit::HWND owner, const std::vector<toolkit::MenuItemSpec>& items);
     ~PopupMenu() override;
 
-    tk::WPARAM handle() const override { return m_handle; }
-    void setEnabled(tk::UINT id, bool enabled) override;
+    toolkit::WPARAM handle() const override { return m_handle; }
+    void setEnabled(toolkit::UINT id, bool enabled) override;
     void popupAtPointer() override;
 
     // "&" marks the access key; "&&" is a literal "&", and a literal "_" is doubled for GTK.
@@ -30,15 +30,15 @@ private:
     static void onActivate(GtkMenuItem* item, gpointer self);
     static void onDeactivate(GtkMenuShell* menu, gpointer self);
 
-    tk::HWND m_owner;
-    tk::WPARAM m_handle;
+    toolkit::HWND m_owner;
+    toolkit::WPARAM m_handle;
     OwnedWidget m_menu;
-    std::map<GtkWidget*, tk::UINT> m_ids;
-    std::map<tk::UINT, GtkWidget*> m_items;
+    std::map<GtkWidget*, toolkit::UINT> m_ids;
+    std::map<toolkit::UINT, GtkWidget*> m_items;
     GMainLoop* m_loop = nullptr; // while the menu is open
-    tk::UINT m_chosen = 0;
+    toolkit::UINT m_chosen = 0;
     // Cleared when the menu is destroyed, which may happen inside its own nested loop.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::string ProfilePlace::toWrite(const std::string& path) const {
     return copy.string();
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class ProfilePlace {
 public:
@@ -47,4 +47,4 @@ private:
     FolderTest m_folderTakesFiles;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -2,7 +2,7 @@
 
 #include "GObjectPtr.h"
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 // playbin's "flags": audio only, so that no video or subtitle branch is ever built.
@@ -68,4 +68,4 @@ gboolean SoundPlayer::onBusMessage(GstBus*, GstMessage* message, gpointer self) 
     }
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -13,7 +13,7 @@
 #include <gst/gst.h>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class SoundPlayer {
 public:
@@ -41,4 +41,4 @@ private:
     SourceId m_busWatch;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -5,7 +5,7 @@
 
 #include <glib.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class SourceId {
 public:
@@ -41,4 +41,4 @@ private:
     guint m_id = 0;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

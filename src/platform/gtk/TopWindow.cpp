@@ -2,9 +2,9 @@
 
 #include "AppIcons.h"
 #include "GtkPlatform.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -19,18 +19,19 @@ struct Decoration {
 Decoration g_decoration;
 
 struct TimerTick {
-    tk::HWND hWnd;
-    tk::UINT id;
+    toolkit::HWND hWnd;
+    toolkit::UINT id;
 };
 
-tk::LPARAM sizeParam(const tk::WindowSpec& spec) {
-    return (static_cast<tk::LPARAM>(spec.clientHeight) << 16) | spec.clientWidth;
+toolkit::LPARAM sizeParam(const toolkit::WindowSpec& spec) {
+    return (static_cast<toolkit::LPARAM>(spec.clientHeight) << 16) | spec.clientWidth;
 }
 
 } // namespace
 
-TopWindow::TopWindow(GtkPlatform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink)
-    : m_platform(platform), m_spec(spec), m_hWnd(tk::WindowSlots::add(sink)),
+TopWindow::TopWindow(GtkPlatform& platform, const toolkit::WindowSpec& spec,
+                     toolkit::WindowSink& sink)
+    : m_platform(platform), m_spec(spec), m_hWnd(platform::common::WindowSlots::add(sink)),
       m_caption(spec.caption), m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
     GtkWindow* window = GTK_WINDOW(m_window.get());
     gtk_window_set_title(window, m_caption.c_str());
@@ -72,7 +73,7 @@ TopWindow::~TopWindow() {
     m_timers.clear();
     g_signal_handlers_disconnect_by_data(m_window.get(), this);
     m_platform.windowDestroyed(*this);
-    tk::WindowSlots::remove(m_hWnd);
+    platform::common::WindowSlots::remove(m_hWnd);
 }
 
 void TopWindow::show() {
@@ -145,9 +146,9 @@ void TopWindow::setWindowState(int state) {
 
 void TopWindow::changeState(int state) {
     m_state = state;
-    const tk::HWND hWnd = m_hWnd;
-    const tk::WPARAM kind = state == 1 ? tk::SIZE_MINIMIZED : tk::SIZE_RESTORED;
-    tk::WindowSlots::send(hWnd, tk::WM_SIZE, kind, sizeParam(m_spec));
+    const toolkit::HWND hWnd = m_hWnd;
+    const toolkit::WPARAM kind = state == 1 ? toolkit::SIZE_MINIMIZED : toolkit::SIZE_RESTORED;
+    platform::common::WindowSlots::send(hWnd, toolkit::WM_SIZE, kind, sizeParam(m_spec));
 }
 
 void TopWindow::bringToFront() {
@@ -161,14 +162,14 @@ void TopWindow::setKeepAbove(bool above) {
     gtk_window_set_keep_above(GTK_WINDOW(m_window.get()), above ? TRUE : FALSE);
 }
 
-void TopWindow::setTimer(tk::UINT id, tk::UINT intervalMs) {
+void TopWindow::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {
     auto* tick = new TimerTick{m_hWnd, id};
     m_timers[id].reset(
         g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs, &TopWindow::onTimer, tick,
                            [](gpointer data) { delete static_cast<TimerTick*>(data); }));
 }
 
-void TopWindow::killTimer(tk::UINT id) {
+void TopWindow::killTimer(toolkit::UINT id) {
     m_timers.erase(id);
 }
 
@@ -176,18 +177,18 @@ gboolean TopWindow::onTimer(gpointer data) {
     // The tick belongs to the source, not to the window: the handler may kill the timer or
     // destroy the window, and GLib frees the tick only after this dispatch.
     const TimerTick tick = *static_cast<TimerTick*>(data);
-    tk::WindowSlots::send(tick.hWnd, tk::WM_TIMER, tick.id, 0);
+    platform::common::WindowSlots::send(tick.hWnd, toolkit::WM_TIMER, tick.id, 0);
     return G_SOURCE_CONTINUE;
 }
 
-tk::LRESULT TopWindow::defaultProc(tk::UINT, tk::WPARAM, tk::LPARAM) {
+toolkit::LRESULT TopWindow::defaultProc(toolkit::UINT, toolkit::WPARAM, toolkit::LPARAM) {
     return 0;
 }
 
 gboolean TopWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The close box is a request: the toolkit decides, and GTK must not destroy the window.
-    const tk::HWND hWnd = static_cast<TopWindow*>(self)->m_hWnd;
-    tk::WindowSlots::send(hWnd, tk::WM_CLOSE, 0, 0);
+    const toolkit::HWND hWnd = static_cast<TopWindow*>(self)->m_hWnd;
+    platform::common::WindowSlots::send(hWnd, toolkit::WM_CLOSE, 0, 0);
     return TRUE;
 }
 
@@ -235,4 +236,4 @@ void TopWindow::updateFrame() {
     m_frame = {outer.x, outer.y, outer.width, outer.height};
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -5,10 +5,10 @@
 // maximise, no resizing border). The client area is a GtkLayout of exactly that size, so a
 // control may run past its edge and is cut off there.
 //
-// Every message goes through the window's procedure slot (tk::WindowSlots): the close box as
-// WM_CLOSE (the toolkit decides; GTK destroys nothing itself), a minimise by the window manager
-// as WM_SIZE, and each timer tick as WM_TIMER. The window may be destroyed from inside any of
-// these messages, so no handler here touches the object after its slot call.
+// Every message goes through the window's procedure slot (platform::common::WindowSlots): the close
+// box as WM_CLOSE (the toolkit decides; GTK destroys nothing itself), a minimise by the window
+// manager as WM_SIZE, and each timer tick as WM_TIMER. The window may be destroyed from inside any
+// of these messages, so no handler here touches the object after its slot call.
 
 #include "OwnedWidget.h"
 #include "SourceId.h"
@@ -19,29 +19,30 @@
 #include <optional>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class GtkPlatform;
 
-class TopWindow final : public tk::NativeWindow {
+class TopWindow final : public toolkit::NativeWindow {
 public:
-    TopWindow(GtkPlatform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink);
+    TopWindow(GtkPlatform& platform, const toolkit::WindowSpec& spec, toolkit::WindowSink& sink);
     ~TopWindow() override;
 
-    tk::HWND handle() const override { return m_hWnd; }
+    toolkit::HWND handle() const override { return m_hWnd; }
     void show() override;
     void hide() override;
     bool visible() const override { return m_visible; }
     void setCaption(const std::string& utf8) override;
     std::string caption() const override { return m_caption; }
     void move(int x, int y) override;
-    tk::PixelRect frame() const override { return m_frame; }
+    toolkit::PixelRect frame() const override { return m_frame; }
     int windowState() const override { return m_state; }
     void setWindowState(int state) override;
     void bringToFront() override;
-    void setTimer(tk::UINT id, tk::UINT intervalMs) override;
-    void killTimer(tk::UINT id) override;
-    tk::LRESULT defaultProc(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override;
+    void setTimer(toolkit::UINT id, toolkit::UINT intervalMs) override;
+    void killTimer(toolkit::UINT id) override;
+    toolkit::LRESULT defaultProc(toolkit::UINT msg, toolkit::WPARAM wParam,
+                                 toolkit::LPARAM lParam) override;
 
     GtkLayout* clientArea() const { return GTK_LAYOUT(m_clientArea); }
     void setKeepAbove(bool above);
@@ -56,8 +57,8 @@ private:
     void updateFrame();
 
     GtkPlatform& m_platform;
-    tk::WindowSpec m_spec;
-    tk::HWND m_hWnd;
+    toolkit::WindowSpec m_spec;
+    toolkit::HWND m_hWnd;
     std::string m_caption;
     OwnedWidget m_window;
     GtkWidget* m_clientArea = nullptr; // a child of m_window
@@ -67,8 +68,8 @@ private:
     // The state last asked of the window manager, until it reports the same; its reports
     // from before the request are stale and do not change the state back.
     std::optional<int> m_requestedState;
-    tk::PixelRect m_frame;
-    std::map<tk::UINT, SourceId> m_timers;
+    toolkit::PixelRect m_frame;
+    std::map<toolkit::UINT, SourceId> m_timers;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

@@ -7,12 +7,12 @@
 #include "AnsiText.h"
 #include "AppIcons.h"
 #include "GtkPlatform.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
 #include <cstring>
 #include <gdk/gdkx.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -22,15 +22,15 @@ constexpr int kDefaultTraySize = 24;
 constexpr const char* kTrayIconTitle = "Orvanekf tray icon";
 
 struct ButtonMessages {
-    tk::UINT press;
-    tk::UINT release;
-    tk::UINT doubleClick;
+    toolkit::UINT press;
+    toolkit::UINT release;
+    toolkit::UINT doubleClick;
 };
 // Left, middle and right button, as GDK numbers them.
 constexpr ButtonMessages kButtons[] = {
-    {tk::WM_LBUTTONDOWN, tk::WM_LBUTTONUP, tk::WM_LBUTTONDBLCLK},
+    {toolkit::WM_LBUTTONDOWN, toolkit::WM_LBUTTONUP, toolkit::WM_LBUTTONDBLCLK},
     {0x0207, 0x0208, 0x0209}, // WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK
-    {tk::WM_RBUTTONDOWN, tk::WM_RBUTTONUP, 0x0206}, // WM_RBUTTONDBLCLK
+    {toolkit::WM_RBUTTONDOWN, toolkit::WM_RBUTTONUP, 0x0206}, // WM_RBUTTONDBLCLK
 };
 
 } // namespace
@@ -58,7 +58,7 @@ unsigned long TrayArea::currentHost() const {
     return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), m_hostAtom);
 }
 
-std::optional<tk::UINT> TrayArea::mouseMessage(GdkEventType type, guint button) {
+std::optional<toolkit::UINT> TrayArea::mouseMessage(GdkEventType type, guint button) {
     if (button < 1 || button > 3) {
         return std::nullopt;
     }
@@ -75,14 +75,14 @@ std::optional<tk::UINT> TrayArea::mouseMessage(GdkEventType type, guint button) 
     }
 }
 
-tk::BOOL TrayArea::notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data) {
-    if (data.cbSize != sizeof(tk::NOTIFYICONDATAA_V1) || !m_platform.window(data.hWnd)) {
+toolkit::BOOL TrayArea::notify(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data) {
+    if (data.cbSize != sizeof(toolkit::NOTIFYICONDATAA_V1) || !m_platform.window(data.hWnd)) {
         return 0;
     }
     const Key key{data.hWnd, data.uID};
     const auto it = m_icons.find(key);
     switch (message) {
-    case tk::NIM_ADD: {
+    case toolkit::NIM_ADD: {
         // The shell refuses an icon while there is no taskbar; the owner adds it again when
         // it hears of the new one.
         if (it != m_icons.end() || !hostPresent()) {
@@ -94,7 +94,7 @@ tk::BOOL TrayArea::notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data)
         // Made visible, with its first picture: a status icon that is shown only after it was
         // made (or renamed, for a WM_CLASS of its own) trips an assertion in GTK's embedding
         // code on the first configure from the tray.
-        GdkPixbuf* image = (data.uFlags & tk::NIF_ICON)
+        GdkPixbuf* image = (data.uFlags & toolkit::NIF_ICON)
                                ? m_platform.icons().imageFor(data.hIcon, kDefaultTraySize)
                                : nullptr;
         icon->widget =
@@ -111,13 +111,13 @@ tk::BOOL TrayArea::notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data)
         m_icons.emplace(key, std::move(icon));
         return 1;
     }
-    case tk::NIM_MODIFY:
+    case toolkit::NIM_MODIFY:
         if (it == m_icons.end()) {
             return 0;
         }
         apply(*it->second, data);
         return 1;
-    case tk::NIM_DELETE: {
+    case toolkit::NIM_DELETE: {
         if (it == m_icons.end()) {
             return 0;
         }
@@ -131,16 +131,16 @@ tk::BOOL TrayArea::notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data)
     }
 }
 
-void TrayArea::apply(Icon& icon, const tk::NOTIFYICONDATAA_V1& data) {
-    if (data.uFlags & tk::NIF_MESSAGE) {
+void TrayArea::apply(Icon& icon, const toolkit::NOTIFYICONDATAA_V1& data) {
+    if (data.uFlags & toolkit::NIF_MESSAGE) {
         icon.callbackMessage = data.uCallbackMessage;
     }
-    if (data.uFlags & tk::NIF_ICON) {
+    if (data.uFlags & toolkit::NIF_ICON) {
         icon.hIcon = data.hIcon;
         const int size = gtk_status_icon_get_size(icon.widget);
         showImage(icon, size > 0 ? size : kDefaultTraySize);
     }
-    if (data.uFlags & tk::NIF_TIP) {
+    if (data.uFlags & toolkit::NIF_TIP) {
         const std::string tip =
             wellFormedUtf8(std::string_view(data.szTip, strnlen(data.szTip, sizeof data.szTip)));
         if (tip != icon.tip) {
@@ -174,21 +174,22 @@ void TrayArea::dropAll() {
 
 gboolean TrayArea::onButton(GtkStatusIcon* widget, GdkEventButton* event, gpointer data) {
     const auto* icon = static_cast<const Icon*>(data);
-    const std::optional<tk::UINT> mouse = mouseMessage(event->type, event->button);
+    const std::optional<toolkit::UINT> mouse = mouseMessage(event->type, event->button);
     if (!mouse) {
         return TRUE;
     }
     // The owner may delete the icon or end the program in its handler.
     TrayArea* tray = icon->tray;
     const Key key = icon->key;
-    const tk::UINT callback = icon->callbackMessage;
+    const toolkit::UINT callback = icon->callbackMessage;
     if (callback == 0) {
         return TRUE;
     }
     // The tip stays away while the owner handles the click, as the shell's does: a popup menu
     // opened here would otherwise have the tip shown over it.
     gtk_status_icon_set_has_tooltip(widget, FALSE);
-    tk::WindowSlots::send(key.hWnd, callback, key.uID, static_cast<tk::LPARAM>(*mouse));
+    platform::common::WindowSlots::send(key.hWnd, callback, key.uID,
+                                        static_cast<toolkit::LPARAM>(*mouse));
     const auto still = tray->m_icons.find(key);
     if (still != tray->m_icons.end() && still->second->widget == widget) {
         gtk_status_icon_set_has_tooltip(widget, TRUE);
@@ -218,4 +219,4 @@ void TrayArea::onHostChange(GtkClipboard*, GdkEvent*, gpointer self) {
     }
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

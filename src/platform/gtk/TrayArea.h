@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 class GtkPlatform;
 
@@ -32,24 +32,24 @@ public:
     TrayArea(const TrayArea&) = delete;
     TrayArea& operator=(const TrayArea&) = delete;
 
-    tk::BOOL notify(tk::DWORD message, const tk::NOTIFYICONDATAA_V1& data);
+    toolkit::BOOL notify(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
     bool hostPresent() const { return m_host != 0; }
 
     // The Windows mouse message for a GDK button event on an icon; nothing for an event the
     // shell does not report (a triple click, a button past the third).
-    static std::optional<tk::UINT> mouseMessage(GdkEventType type, guint button);
+    static std::optional<toolkit::UINT> mouseMessage(GdkEventType type, guint button);
 
 private:
     struct Key {
-        tk::HWND hWnd;
-        tk::UINT uID;
+        toolkit::HWND hWnd;
+        toolkit::UINT uID;
         auto operator<=>(const Key&) const = default;
     };
     struct Icon {
         TrayArea* tray = nullptr;
         Key key;
-        tk::UINT callbackMessage = 0;
-        tk::HICON hIcon = 0;
+        toolkit::UINT callbackMessage = 0;
+        toolkit::HICON hIcon = 0;
         // The tip last handed to GTK: every blink sends the same tip again, and setting it
         // makes GTK query the pointer's position from the X server, so it is set only when
         // its text changes.
@@ -57,7 +57,7 @@ private:
         GtkStatusIcon* widget = nullptr;
     };
 
-    void apply(Icon& icon, const tk::NOTIFYICONDATAA_V1& data);
+    void apply(Icon& icon, const toolkit::NOTIFYICONDATAA_V1& data);
     void showImage(Icon& icon, int size);
     void drop(std::unique_ptr<Icon> icon);
     void dropAll();
@@ -74,4 +74,4 @@ private:
     unsigned long m_host = 0;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

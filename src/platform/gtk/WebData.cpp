@@ -2,7 +2,7 @@
 
 #include "GObjectPtr.h"
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -46,4 +46,4 @@ WebKitCookieManager* sharedCookieManager() {
     return webData().cookies;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

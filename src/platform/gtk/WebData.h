@@ -11,7 +11,7 @@
 #include <string>
 #include <webkit2/webkit2.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 WebKitWebContext* sharedWebContext();
 WebKitCookieManager* sharedCookieManager();
@@ -19,4 +19,4 @@ WebKitCookieManager* sharedCookieManager();
 // The folder of the website data.
 std::string webDataFolder();
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

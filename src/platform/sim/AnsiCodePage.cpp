@@ -5,7 +5,7 @@
 #include <iconv.h>
 #include <stdexcept>
 
-namespace sim {
+namespace platform::sim {
 
 namespace {
 
@@ -41,11 +41,11 @@ AnsiCodePage::AnsiCodePage(int codePage)
 
 std::string AnsiCodePage::fromUtf8(std::string_view utf8) const {
     std::string out;
-    for (char32_t cp : tk::text::codePoints(utf8)) {
+    for (char32_t cp : toolkit::text::codePoints(utf8)) {
         auto it = m_cache.find(cp);
         if (it == m_cache.end()) {
             std::string piece;
-            if (!convert("UTF-8", m_name, tk::text::fromCodePoint(cp), piece)) {
+            if (!convert("UTF-8", m_name, toolkit::text::fromCodePoint(cp), piece)) {
                 piece = "?";
             }
             it = m_cache.emplace(cp, std::move(piece)).first;
@@ -79,4 +79,4 @@ std::string AnsiCodePage::toUtf8(std::string_view ansi) const {
     return out;
 }
 
-} // namespace sim
+} // namespace platform::sim

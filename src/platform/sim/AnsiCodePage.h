@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace sim {
+namespace platform::sim {
 
 class AnsiCodePage {
 public:
@@ -25,4 +25,4 @@ private:
     mutable std::unordered_map<char32_t, std::string> m_cache;
 };
 
-} // namespace sim
+} // namespace platform::sim

@@ -1,6 +1,6 @@
 #include "SimClock.h"
 
-namespace sim {
+namespace platform::sim {
 
 SimClock::Id SimClock::schedule(Millis at, std::function<void()> action) {
     const Id id = m_nextId++;
@@ -34,4 +34,4 @@ void SimClock::advance(Millis ms) {
     m_now = end;
 }
 
-} // namespace sim
+} // namespace platform::sim

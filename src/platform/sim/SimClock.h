@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-namespace sim {
+namespace platform::sim {
 
 using Millis = std::int64_t;
 
@@ -35,4 +35,4 @@ private:
     std::map<Id, Millis> m_times;
 };
 
-} // namespace sim
+} // namespace platform::sim

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-namespace sim {
+namespace platform::sim {
 
-SimBrowser::SimBrowser(SimPlatform& platform, tk::HWND owner)
+SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner)
     : m_platform(platform), m_owner(owner) {
     m_platform.nativeCreated(m_owner, this, nullptr);
 }
@@ -20,7 +20,7 @@ void SimBrowser::navigate(const std::string& url) {
     m_platform.checkRunning("navigate");
     if (failNextNavigation) {
         failNextNavigation = false;
-        throw tk::Error("the navigation could not start");
+        throw toolkit::Error("the navigation could not start");
     }
     m_platform.record("navigate", std::to_string(m_owner) + " " + url);
     m_navigations.push_back(url);
@@ -38,7 +38,7 @@ void SimBrowser::showPage(const std::string& url, const std::string& title) {
     m_title = title;
 }
 
-SimTransfer::SimTransfer(SimPlatform& platform, tk::HWND owner)
+SimTransfer::SimTransfer(SimPlatform& platform, toolkit::HWND owner)
     : m_platform(platform), m_owner(owner) {
     m_platform.nativeCreated(m_owner, nullptr, this);
 }
@@ -53,7 +53,7 @@ void SimTransfer::execute(const std::string& url) {
     m_platform.record("execute", url);
     HttpAnswer answer = m_platform.responder(url);
     if (answer.executeFails) {
-        throw tk::Error("the transfer could not start");
+        throw toolkit::Error("the transfer could not start");
     }
     if (m_running) {
         ++m_overlaps;
@@ -80,7 +80,7 @@ std::string SimTransfer::getChunk(std::size_t maxBytes) {
     m_platform.record("getChunk", std::to_string(maxBytes));
     if (m_answer.chunkFails) {
         m_answer.chunkFails = false;
-        throw tk::Error("the answer could not be read");
+        throw toolkit::Error("the answer could not be read");
     }
     const std::string chunk = m_body.substr(std::min(m_read, m_body.size()), maxBytes);
     m_read += chunk.size();
@@ -91,7 +91,7 @@ void SimPictureBox::loadPicture(const std::string& path) {
     m_platform.record("loadPicture", path);
     std::ifstream in(SimPlatform::localPath(path), std::ios::binary);
     if (!in) {
-        throw tk::Error("File not found: " + path);
+        throw toolkit::Error("File not found: " + path);
     }
     char magic[4] = {};
     in.read(magic, sizeof magic);
@@ -99,9 +99,9 @@ void SimPictureBox::loadPicture(const std::string& path) {
     const bool picture = head.starts_with("\xFF\xD8\xFF") || head.starts_with("\x89PNG") ||
                          head.starts_with("GIF8") || head.starts_with("BM");
     if (!picture) {
-        throw tk::Error("Invalid picture: " + path);
+        throw toolkit::Error("Invalid picture: " + path);
     }
     m_hasPicture = true;
 }
 
-} // namespace sim
+} // namespace platform::sim

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace platform::sim {
 
-class SimBrowser final : public tk::NativeBrowser {
+class SimBrowser final : public toolkit::NativeBrowser {
 public:
-    SimBrowser(SimPlatform& platform, tk::HWND owner);
+    SimBrowser(SimPlatform& platform, toolkit::HWND owner);
     ~SimBrowser() override;
 
     void navigate(const std::string& url) override;
@@ -26,16 +26,16 @@ public:
 
 private:
     SimPlatform& m_platform;
-    tk::HWND m_owner;
+    toolkit::HWND m_owner;
     std::string m_url;
     std::string m_title;
     std::vector<std::string> m_navigations;
     SimClock::Id m_pending = 0;
 };
 
-class SimTransfer final : public tk::NativeTransfer {
+class SimTransfer final : public toolkit::NativeTransfer {
 public:
-    SimTransfer(SimPlatform& platform, tk::HWND owner);
+    SimTransfer(SimPlatform& platform, toolkit::HWND owner);
     ~SimTransfer() override;
 
     void execute(const std::string& url) override;
@@ -49,7 +49,7 @@ public:
 
 private:
     SimPlatform& m_platform;
-    tk::HWND m_owner;
+    toolkit::HWND m_owner;
     bool m_running = false;
     HttpAnswer m_answer;
     std::string m_body;
@@ -60,7 +60,7 @@ private:
     long m_overlaps = 0;
 };
 
-class SimTextBox final : public tk::NativeTextBox {
+class SimTextBox final : public toolkit::NativeTextBox {
 public:
     std::string text() const override { return m_text; }
     void setText(const std::string& utf8) override { m_text = utf8; }
@@ -69,7 +69,7 @@ private:
     std::string m_text;
 };
 
-class SimPictureBox final : public tk::NativePictureBox {
+class SimPictureBox final : public toolkit::NativePictureBox {
 public:
     explicit SimPictureBox(SimPlatform& platform) : m_platform(platform) {}
     void loadPicture(const std::string& path) override;
@@ -80,4 +80,4 @@ private:
     bool m_hasPicture = false;
 };
 
-} // namespace sim
+} // namespace platform::sim

@@ -4,14 +4,14 @@
 #include "SimControls.h"
 #include "SimSystem.h"
 #include "SimWindow.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-namespace sim {
+namespace platform::sim {
 
 SimPlatform::SimPlatform(Options options)
     : m_options(std::move(options)), m_codePage(std::make_unique<AnsiCodePage>(m_options.codePage)),
@@ -25,11 +25,11 @@ SimPlatform::SimPlatform(Options options)
         m_ownsAppPath = true;
     }
     responder = [](const std::string&) { return HttpAnswer{}; };
-    tk::installPlatform(this);
+    toolkit::installPlatform(this);
 }
 
 SimPlatform::~SimPlatform() {
-    tk::installPlatform(nullptr);
+    toolkit::installPlatform(nullptr);
     if (m_ownsAppPath) {
         std::error_code ignored;
         std::filesystem::remove_all(m_options.appPath, ignored);
@@ -55,26 +55,27 @@ void SimPlatform::advance(Millis ms) {
     guard([&] { m_clock.advance(ms); });
 }
 
-tk::LRESULT SimPlatform::send(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
-    tk::LRESULT result = 0;
-    guard([&] { result = tk::WindowSlots::send(hWnd, msg, wParam, lParam); });
+toolkit::LRESULT SimPlatform::send(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                                   toolkit::LPARAM lParam) {
+    toolkit::LRESULT result = 0;
+    guard([&] { result = platform::common::WindowSlots::send(hWnd, msg, wParam, lParam); });
     return result;
 }
 
-void SimPlatform::trayMouse(tk::UINT mouseMessage) {
+void SimPlatform::trayMouse(toolkit::UINT mouseMessage) {
     // Copied first: a handler may add or remove icons while the events go out.
     const auto icons = m_tray;
     for (const auto& [key, icon] : icons) {
-        send(icon.hWnd, icon.callbackMessage, icon.uID, static_cast<tk::LPARAM>(mouseMessage));
+        send(icon.hWnd, icon.callbackMessage, icon.uID, static_cast<toolkit::LPARAM>(mouseMessage));
     }
 }
 
-void SimPlatform::clickCloseBox(tk::HWND hWnd) {
+void SimPlatform::clickCloseBox(toolkit::HWND hWnd) {
     record("close box", std::to_string(hWnd));
-    send(hWnd, tk::WM_CLOSE);
+    send(hWnd, toolkit::WM_CLOSE);
 }
 
-void SimPlatform::minimise(tk::HWND hWnd) {
+void SimPlatform::minimise(toolkit::HWND hWnd) {
     if (SimWindow* w = window(hWnd)) {
         guard([&] { w->setWindowState(1); });
     }
@@ -107,7 +108,7 @@ long SimPlatform::indexOf(std::string_view what, std::string_view detail) const 
     return -1;
 }
 
-SimWindow* SimPlatform::window(tk::HWND hWnd) const {
+SimWindow* SimPlatform::window(toolkit::HWND hWnd) const {
     const auto it = m_windows.find(hWnd);
     return it == m_windows.end() ? nullptr : it->second;
 }
@@ -120,12 +121,12 @@ std::vector<SimWindow*> SimPlatform::windows() const {
     return all;
 }
 
-SimBrowser* SimPlatform::browser(tk::HWND owner) const {
+SimBrowser* SimPlatform::browser(toolkit::HWND owner) const {
     const auto it = m_browsers.find(owner);
     return it == m_browsers.end() ? nullptr : it->second;
 }
 
-SimTransfer* SimPlatform::transfer(tk::HWND owner) const {
+SimTransfer* SimPlatform::transfer(toolkit::HWND owner) const {
     const auto it = m_transfers.find(owner);
     return it == m_transfers.end() ? nullptr : it->second;
 }
@@ -134,48 +135,49 @@ std::string SimPlatform::appFile(const std::string& name) const {
     return m_options.appPath + "/" + name;
 }
 
-tk::System& SimPlatform::system() {
+toolkit::System& SimPlatform::system() {
     return *m_system;
 }
 
-tk::HICON SimPlatform::icon(tk::IconId id) {
+toolkit::HICON SimPlatform::icon(toolkit::IconId id) {
     const auto it = m_icons.find(id);
     if (it != m_icons.end()) {
         return it->second;
     }
     ++m_iconLoads;
-    const tk::HICON handle = id == tk::IconId::Normal ? 0x20011 : 0x20027;
+    const toolkit::HICON handle = id == toolkit::IconId::Normal ? 0x20011 : 0x20027;
     m_icons.emplace(id, handle);
     return handle;
 }
 
-std::unique_ptr<tk::NativeWindow> SimPlatform::createWindow(const tk::WindowSpec& spec,
-                                                            tk::WindowSink& sink) {
+std::unique_ptr<toolkit::NativeWindow> SimPlatform::createWindow(const toolkit::WindowSpec& spec,
+                                                                 toolkit::WindowSink& sink) {
     checkRunning("createWindow");
     return std::make_unique<SimWindow>(*this, spec, sink);
 }
 
-std::unique_ptr<tk::NativeMenu>
-SimPlatform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
+std::unique_ptr<toolkit::NativeMenu>
+SimPlatform::createMenu(toolkit::NativeWindow& owner,
+                        const std::vector<toolkit::MenuItemSpec>& items) {
     return std::make_unique<SimMenu>(*this, owner, items);
 }
 
-std::unique_ptr<tk::NativeBrowser> SimPlatform::createBrowser(tk::NativeWindow& owner,
-                                                              const tk::PixelRect&) {
+std::unique_ptr<toolkit::NativeBrowser> SimPlatform::createBrowser(toolkit::NativeWindow& owner,
+                                                                   const toolkit::PixelRect&) {
     return std::make_unique<SimBrowser>(*this, owner.handle());
 }
 
-std::unique_ptr<tk::NativeTransfer> SimPlatform::createTransfer(tk::NativeWindow& owner) {
+std::unique_ptr<toolkit::NativeTransfer> SimPlatform::createTransfer(toolkit::NativeWindow& owner) {
     return std::make_unique<SimTransfer>(*this, owner.handle());
 }
 
-std::unique_ptr<tk::NativeTextBox> SimPlatform::createTextBox(tk::NativeWindow&,
-                                                              const tk::PixelRect&) {
+std::unique_ptr<toolkit::NativeTextBox> SimPlatform::createTextBox(toolkit::NativeWindow&,
+                                                                   const toolkit::PixelRect&) {
     return std::make_unique<SimTextBox>();
 }
 
-std::unique_ptr<tk::NativePictureBox> SimPlatform::createPictureBox(tk::NativeWindow&,
-                                                                    const tk::PixelRect&) {
+std::unique_ptr<toolkit::NativePictureBox>
+SimPlatform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&) {
     return std::make_unique<SimPictureBox>(*this);
 }
 
@@ -204,7 +206,7 @@ std::string SimPlatform::localPath(const std::string& clientPath) {
     return path;
 }
 
-void SimPlatform::nativeCreated(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
+void SimPlatform::nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
     ++m_liveNatives;
     if (browser) {
         m_browsers[owner] = browser;
@@ -214,7 +216,7 @@ void SimPlatform::nativeCreated(tk::HWND owner, SimBrowser* browser, SimTransfer
     }
 }
 
-void SimPlatform::nativeDestroyed(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
+void SimPlatform::nativeDestroyed(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer) {
     --m_liveNatives;
     if (browser) {
         m_browsers.erase(owner);
@@ -234,4 +236,4 @@ void SimPlatform::windowDestroyed(SimWindow& window) {
     m_windows.erase(window.handle());
 }
 
-} // namespace sim
+} // namespace platform::sim

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace platform::sim {
 
 class AnsiCodePage;
 class SimSystem;
@@ -53,10 +53,10 @@ struct HttpAnswer {
 };
 
 struct TrayIcon {
-    tk::HWND hWnd = 0;
-    tk::UINT uID = 0;
-    tk::UINT callbackMessage = 0;
-    tk::HICON hIcon = 0;
+    toolkit::HWND hWnd = 0;
+    toolkit::UINT uID = 0;
+    toolkit::UINT callbackMessage = 0;
+    toolkit::HICON hIcon = 0;
     std::string tip; // the tip as UTF-8, up to its NUL
 };
 
@@ -66,11 +66,11 @@ struct Options {
     std::string commandLine;
     float twipsPerPixelX = 15;
     float twipsPerPixelY = 15;
-    std::vector<tk::PixelRect> workAreas{{0, 0, 1280, 770}};
+    std::vector<toolkit::PixelRect> workAreas{{0, 0, 1280, 770}};
     int codePage = 936;
 };
 
-class SimPlatform final : public tk::Platform {
+class SimPlatform final : public toolkit::Platform {
 public:
     explicit SimPlatform(Options options = {});
     ~SimPlatform() override;
@@ -80,11 +80,12 @@ public:
     bool guard(const std::function<void()>& body);
     void advance(Millis ms);
     // Delivers a message through the window's procedure slot, as the system would.
-    tk::LRESULT send(tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam = 0, tk::LPARAM lParam = 0);
+    toolkit::LRESULT send(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam = 0,
+                          toolkit::LPARAM lParam = 0);
     // The shell reporting a mouse event on a tray icon to its owner window.
-    void trayMouse(tk::UINT mouseMessage);
-    void clickCloseBox(tk::HWND hWnd);
-    void minimise(tk::HWND hWnd);
+    void trayMouse(toolkit::UINT mouseMessage);
+    void clickCloseBox(toolkit::HWND hWnd);
+    void minimise(toolkit::HWND hWnd);
     // The taskbar is created anew: every tray icon is gone and every top-level window is sent
     // the registered "TaskbarCreated" message.
     void recreateTaskbar();
@@ -98,9 +99,9 @@ public:
     std::function<void(SimMenu& menu)> onPopup;
 
     // What the system reports.
-    tk::DWORD platformId = tk::VER_PLATFORM_WIN32_NT;
+    toolkit::DWORD platformId = toolkit::VER_PLATFORM_WIN32_NT;
     std::string computerName = "AGENT-PC";
-    tk::LUID shutdownPrivilege{0x13, 0};
+    toolkit::LUID shutdownPrivilege{0x13, 0};
     bool soundCallFails = false;
 
     // --- what the test observes -----------------------------------------------------------
@@ -113,37 +114,40 @@ public:
     long indexOf(std::string_view what, std::string_view detail = {}) const;
     bool logging = true;
 
-    const std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon>& trayIcons() const { return m_tray; }
-    SimWindow* window(tk::HWND hWnd) const;
+    const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {
+        return m_tray;
+    }
+    SimWindow* window(toolkit::HWND hWnd) const;
     std::vector<SimWindow*> windows() const;
-    SimBrowser* browser(tk::HWND owner) const;
-    SimTransfer* transfer(tk::HWND owner) const;
+    SimBrowser* browser(toolkit::HWND owner) const;
+    SimTransfer* transfer(toolkit::HWND owner) const;
     int iconLoads() const { return m_iconLoads; }
     std::size_t liveNatives() const { return m_liveNatives; }
     const AnsiCodePage& codePage() const { return *m_codePage; }
     // The application folder's file `name` as a path of this machine.
     std::string appFile(const std::string& name) const;
 
-    // --- tk::Platform ---------------------------------------------------------------------
-    tk::System& system() override;
+    // --- toolkit::Platform ---------------------------------------------------------------------
+    toolkit::System& system() override;
     std::string appPath() override { return m_options.appPath; }
     bool prevInstance() override { return m_options.prevInstance; }
     std::string commandLine() override { return m_options.commandLine; }
     float twipsPerPixelX() override { return m_options.twipsPerPixelX; }
     float twipsPerPixelY() override { return m_options.twipsPerPixelY; }
-    std::vector<tk::PixelRect> workAreas() override { return m_options.workAreas; }
-    tk::HICON icon(tk::IconId id) override;
-    std::unique_ptr<tk::NativeWindow> createWindow(const tk::WindowSpec& spec,
-                                                   tk::WindowSink& sink) override;
-    std::unique_ptr<tk::NativeMenu> createMenu(tk::NativeWindow& owner,
-                                               const std::vector<tk::MenuItemSpec>& items) override;
-    std::unique_ptr<tk::NativeBrowser> createBrowser(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativeTransfer> createTransfer(tk::NativeWindow& owner) override;
-    std::unique_ptr<tk::NativeTextBox> createTextBox(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativePictureBox> createPictureBox(tk::NativeWindow& owner,
-                                                           const tk::PixelRect& bounds) override;
+    std::vector<toolkit::PixelRect> workAreas() override { return m_options.workAreas; }
+    toolkit::HICON icon(toolkit::IconId id) override;
+    std::unique_ptr<toolkit::NativeWindow> createWindow(const toolkit::WindowSpec& spec,
+                                                        toolkit::WindowSink& sink) override;
+    std::unique_ptr<toolkit::NativeMenu>
+    createMenu(toolkit::NativeWindow& owner,
+               const std::vector<toolkit::MenuItemSpec>& items) override;
+    std::unique_ptr<toolkit::NativeBrowser>
+    createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativeTransfer> createTransfer(toolkit::NativeWindow& owner) override;
+    std::unique_ptr<toolkit::NativeTextBox>
+    createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativePictureBox>
+    createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     void run() override {}
     [[noreturn]] void endNow() override;
 
@@ -152,15 +156,15 @@ public:
     void checkRunning(std::string_view what);
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
-    std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon>& tray() { return m_tray; }
-    tk::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
-    void nativeCreated(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer);
-    void nativeDestroyed(tk::HWND owner, SimBrowser* browser, SimTransfer* transfer);
+    std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& tray() { return m_tray; }
+    toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
+    void nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
+    void nativeDestroyed(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void windowCreated(SimWindow& window);
     void windowDestroyed(SimWindow& window);
-    tk::HWND foreground = 0;
+    toolkit::HWND foreground = 0;
 
-    static constexpr tk::UINT kTaskbarCreated = 0xC0F1;
+    static constexpr toolkit::UINT kTaskbarCreated = 0xC0F1;
 
 private:
     Options m_options;
@@ -170,13 +174,13 @@ private:
     std::vector<Event> m_log;
     std::unique_ptr<AnsiCodePage> m_codePage;
     std::unique_ptr<SimSystem> m_system;
-    std::map<std::pair<tk::HWND, tk::UINT>, TrayIcon> m_tray;
-    std::map<tk::HWND, SimWindow*> m_windows;
-    std::map<tk::HWND, SimBrowser*> m_browsers;
-    std::map<tk::HWND, SimTransfer*> m_transfers;
-    std::map<tk::IconId, tk::HICON> m_icons;
+    std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon> m_tray;
+    std::map<toolkit::HWND, SimWindow*> m_windows;
+    std::map<toolkit::HWND, SimBrowser*> m_browsers;
+    std::map<toolkit::HWND, SimTransfer*> m_transfers;
+    std::map<toolkit::IconId, toolkit::HICON> m_icons;
     int m_iconLoads = 0;
     std::size_t m_liveNatives = 0;
 };
 
-} // namespace sim
+} // namespace platform::sim

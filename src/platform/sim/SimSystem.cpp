@@ -3,14 +3,14 @@
 #include "AnsiCodePage.h"
 #include "SimPlatform.h"
 #include "SimWindow.h"
+#include "platform/common/ProfileFile.h"
+#include "platform/common/WindowSlots.h"
 #include "toolkit/Error.h"
-#include "toolkit/ProfileFile.h"
-#include "toolkit/WindowSlots.h"
 
 #include <cstring>
 #include <string>
 
-namespace sim {
+namespace platform::sim {
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string text(const char* s) {
     return s ? std::string("\"") + s + "\"" : "null";
 }
 
-constexpr tk::HANDLE kProcess = static_cast<tk::HANDLE>(-1);
-constexpr tk::HANDLE kToken = 0x7A0;
+constexpr toolkit::HANDLE kProcess = static_cast<toolkit::HANDLE>(-1);
+constexpr toolkit::HANDLE kToken = 0x7A0;
 
 } // namespace
 
@@ -42,8 +42,8 @@ void SimSystem::InitCommonControls() {
     m_platform.record("InitCommonControls");
 }
 
-tk::BOOL SimSystem::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int cx, int cy,
-                                 tk::UINT flags) {
+toolkit::BOOL SimSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y,
+                                      int cx, int cy, toolkit::UINT flags) {
     m_platform.record("SetWindowPos", std::to_string(hWnd) + " " +
                                           std::to_string(static_cast<std::int32_t>(insertAfter)) +
                                           " " + std::to_string(x) + " " + std::to_string(y) + " " +
@@ -53,117 +53,125 @@ tk::BOOL SimSystem::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int
     if (!w) {
         return 0;
     }
-    if (insertAfter == tk::HWND_TOPMOST) {
+    if (insertAfter == toolkit::HWND_TOPMOST) {
         w->topmost = true;
     }
-    if (!(flags & tk::SWP_NOMOVE)) {
+    if (!(flags & toolkit::SWP_NOMOVE)) {
         w->move(x, y);
     }
     return 1;
 }
 
-tk::LONG_PTR SimSystem::GetWindowLongA(tk::HWND hWnd, int index) {
+toolkit::LONG_PTR SimSystem::GetWindowLongA(toolkit::HWND hWnd, int index) {
     m_platform.record("GetWindowLongA", std::to_string(hWnd) + " " + std::to_string(index));
-    return index == tk::GWL_WNDPROC ? tk::WindowSlots::procedure(hWnd) : 0;
+    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::procedure(hWnd) : 0;
 }
 
-tk::LONG_PTR SimSystem::SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) {
+toolkit::LONG_PTR SimSystem::SetWindowLongA(toolkit::HWND hWnd, int index,
+                                            toolkit::LONG_PTR value) {
     m_platform.record("SetWindowLongA", std::to_string(hWnd) + " " + std::to_string(index));
-    return index == tk::GWL_WNDPROC ? tk::WindowSlots::setProcedure(hWnd, value) : 0;
+    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::setProcedure(hWnd, value)
+                                         : 0;
 }
 
-tk::LRESULT SimSystem::CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg,
-                                       tk::WPARAM wParam, tk::LPARAM lParam) {
-    return tk::WindowSlots::call(proc, hWnd, msg, wParam, lParam);
+toolkit::LRESULT SimSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd,
+                                            toolkit::UINT msg, toolkit::WPARAM wParam,
+                                            toolkit::LPARAM lParam) {
+    return platform::common::WindowSlots::call(proc, hWnd, msg, wParam, lParam);
 }
 
-tk::BOOL SimSystem::SetForegroundWindow(tk::HWND hWnd) {
+toolkit::BOOL SimSystem::SetForegroundWindow(toolkit::HWND hWnd) {
     m_platform.record("SetForegroundWindow", std::to_string(hWnd));
     m_platform.foreground = hWnd;
     return 1;
 }
 
-tk::UINT SimSystem::RegisterWindowMessageA(const char* name) {
+toolkit::UINT SimSystem::RegisterWindowMessageA(const char* name) {
     m_platform.record("RegisterWindowMessageA", text(name));
     return std::strcmp(name, "TaskbarCreated") == 0 ? SimPlatform::kTaskbarCreated : 0xC100;
 }
 
-tk::BOOL SimSystem::Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) {
+toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
+                                           toolkit::NOTIFYICONDATAA_V1* data) {
     m_platform.checkRunning("Shell_NotifyIconA");
     m_platform.record("Shell_NotifyIconA", std::to_string(message), bytesOf(*data));
     auto& tray = m_platform.tray();
     const auto key = std::make_pair(data->hWnd, data->uID);
     const bool present = tray.contains(key);
-    if (data->cbSize != sizeof(tk::NOTIFYICONDATAA_V1) || !m_platform.window(data->hWnd)) {
+    if (data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V1) || !m_platform.window(data->hWnd)) {
         return 0;
     }
     const auto apply = [&](TrayIcon& icon) {
-        if (data->uFlags & tk::NIF_MESSAGE) {
+        if (data->uFlags & toolkit::NIF_MESSAGE) {
             icon.callbackMessage = data->uCallbackMessage;
         }
-        if (data->uFlags & tk::NIF_ICON) {
+        if (data->uFlags & toolkit::NIF_ICON) {
             icon.hIcon = data->hIcon;
         }
-        if (data->uFlags & tk::NIF_TIP) {
+        if (data->uFlags & toolkit::NIF_TIP) {
             icon.tip = fromAnsi(std::string(data->szTip, strnlen(data->szTip, 64)));
         }
     };
     switch (message) {
-    case tk::NIM_ADD:
+    case toolkit::NIM_ADD:
         if (present) {
             return 0;
         }
         apply(tray[key] = TrayIcon{data->hWnd, data->uID, 0, 0, {}});
         return 1;
-    case tk::NIM_MODIFY:
+    case toolkit::NIM_MODIFY:
         if (!present) {
             return 0;
         }
         apply(tray[key]);
         return 1;
-    case tk::NIM_DELETE:
+    case toolkit::NIM_DELETE:
         return tray.erase(key) ? 1 : 0;
     default:
         return 0;
     }
 }
 
-tk::DWORD SimSystem::GetPrivateProfileStringA(const char* section, const char* key,
-                                              const char* defaultValue, char* buffer,
-                                              tk::DWORD size, const char* fileName) {
+toolkit::DWORD SimSystem::GetPrivateProfileStringA(const char* section, const char* key,
+                                                   const char* defaultValue, char* buffer,
+                                                   toolkit::DWORD size, const char* fileName) {
     m_platform.record("GetPrivateProfileStringA", text(section) + " " + text(key) + " " +
                                                       text(defaultValue) + " " +
                                                       std::to_string(size) + " " + text(fileName));
     const std::string value =
-        tk::profile::read(SimPlatform::localPath(fileName), section, key).value_or(defaultValue);
+        platform::common::profile::read(SimPlatform::localPath(fileName), section, key)
+            .value_or(defaultValue);
     if (size == 0) {
         return 0;
     }
     const std::size_t n = std::min<std::size_t>(value.size(), size - 1);
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';
-    return static_cast<tk::DWORD>(n);
+    return static_cast<toolkit::DWORD>(n);
 }
 
-tk::BOOL SimSystem::WritePrivateProfileStringA(const char* section, const char* key,
-                                               const char* value, const char* fileName) {
+toolkit::BOOL SimSystem::WritePrivateProfileStringA(const char* section, const char* key,
+                                                    const char* value, const char* fileName) {
     m_platform.checkRunning("WritePrivateProfileStringA");
     m_platform.record("WritePrivateProfileStringA",
                       text(section) + " " + text(key) + " " + text(value) + " " + text(fileName));
-    return tk::profile::write(SimPlatform::localPath(fileName), section, key, value) ? 1 : 0;
+    return platform::common::profile::write(SimPlatform::localPath(fileName), section, key, value)
+               ? 1
+               : 0;
 }
 
-tk::BOOL SimSystem::sndPlaySoundA(const char* path, tk::UINT flags) {
+toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {
     m_platform.record("sndPlaySoundA", text(path) + " " + std::to_string(flags));
     if (m_platform.soundCallFails) {
-        throw tk::Error("the sound library cannot be reached");
+        throw toolkit::Error("the sound library cannot be reached");
     }
     return 1;
 }
 
-tk::BOOL SimSystem::GetVersionExA(tk::OSVERSIONINFOA* info) {
+toolkit::BOOL SimSystem::GetVersionExA(toolkit::OSVERSIONINFOA* info) {
     m_platform.record("GetVersionExA", std::to_string(info->dwOSVersionInfoSize), bytesOf(*info));
-    if (info->dwOSVersionInfoSize != sizeof(tk::OSVERSIONINFOA) || m_platform.platformId == 0) {
+    if (info->dwOSVersionInfoSize != sizeof(toolkit::OSVERSIONINFOA) ||
+        m_platform.platformId == 0) {
         return 0;
     }
     info->dwMajorVersion = 6;
@@ -173,33 +181,34 @@ tk::BOOL SimSystem::GetVersionExA(tk::OSVERSIONINFOA* info) {
     return 1;
 }
 
-tk::BOOL SimSystem::GetComputerNameA(char* buffer, tk::DWORD* size) {
+toolkit::BOOL SimSystem::GetComputerNameA(char* buffer, toolkit::DWORD* size) {
     m_platform.record("GetComputerNameA", std::to_string(*size),
                       std::vector<std::uint8_t>(buffer, buffer + *size));
     const std::string& name = m_platform.computerName;
     if (name.size() + 1 > *size) {
-        *size = static_cast<tk::DWORD>(name.size() + 1);
+        *size = static_cast<toolkit::DWORD>(name.size() + 1);
         return 0;
     }
     std::memcpy(buffer, name.c_str(), name.size() + 1);
-    *size = static_cast<tk::DWORD>(name.size());
+    *size = static_cast<toolkit::DWORD>(name.size());
     return 1;
 }
 
-tk::HANDLE SimSystem::GetCurrentProcess() {
+toolkit::HANDLE SimSystem::GetCurrentProcess() {
     m_platform.record("GetCurrentProcess");
     return kProcess;
 }
 
-tk::BOOL SimSystem::OpenProcessToken(tk::HANDLE process, tk::DWORD access, tk::HANDLE* token) {
+toolkit::BOOL SimSystem::OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD access,
+                                          toolkit::HANDLE* token) {
     m_platform.record("OpenProcessToken", std::to_string(static_cast<std::intptr_t>(process)) +
                                               " " + std::to_string(access));
     *token = kToken;
     return 1;
 }
 
-tk::BOOL SimSystem::LookupPrivilegeValueA(const char* systemName, const char* name,
-                                          tk::LUID* luid) {
+toolkit::BOOL SimSystem::LookupPrivilegeValueA(const char* systemName, const char* name,
+                                               toolkit::LUID* luid) {
     m_platform.record("LookupPrivilegeValueA", text(systemName) + " " + text(name));
     if (std::strcmp(name, "SeShutdownPrivilege") != 0) {
         return 0;
@@ -208,25 +217,26 @@ tk::BOOL SimSystem::LookupPrivilegeValueA(const char* systemName, const char* na
     return 1;
 }
 
-tk::BOOL SimSystem::AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL disableAll,
-                                          tk::TOKEN_PRIVILEGES2* newState, tk::DWORD bufferLength,
-                                          tk::TOKEN_PRIVILEGES2* previousState,
-                                          tk::DWORD* returnLength) {
+toolkit::BOOL SimSystem::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::BOOL disableAll,
+                                               toolkit::TOKEN_PRIVILEGES2* newState,
+                                               toolkit::DWORD bufferLength,
+                                               toolkit::TOKEN_PRIVILEGES2* previousState,
+                                               toolkit::DWORD* returnLength) {
     m_platform.record("AdjustTokenPrivileges",
                       std::to_string(token) + " " + std::to_string(disableAll) + " " +
                           std::to_string(bufferLength) + " " + std::to_string(*returnLength),
                       bytesOf(*newState));
     if (previousState) {
-        *previousState = tk::TOKEN_PRIVILEGES2{};
+        *previousState = toolkit::TOKEN_PRIVILEGES2{};
         previousState->PrivilegeCount = 1;
         previousState->Privileges[0].Luid = m_platform.shutdownPrivilege;
     }
     return 1;
 }
 
-tk::BOOL SimSystem::ExitWindowsEx(tk::UINT flags, tk::DWORD reason) {
+toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) {
     m_platform.record("ExitWindowsEx", std::to_string(flags) + " " + std::to_string(reason));
     return 1;
 }
 
-} // namespace sim
+} // namespace platform::sim

@@ -1,18 +1,19 @@
 #include "SimWindow.h"
 
 #include "SimPlatform.h"
-#include "toolkit/WindowSlots.h"
+#include "platform/common/WindowSlots.h"
 
-namespace sim {
+namespace platform::sim {
 
 namespace {
 // The simulated system cascades new windows from here, as Windows does for CW_USEDEFAULT.
 int g_defaultPlaces = 0;
-tk::WPARAM g_nextMenu = 0x30010;
+toolkit::WPARAM g_nextMenu = 0x30010;
 } // namespace
 
-SimWindow::SimWindow(SimPlatform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink)
-    : m_platform(platform), m_spec(spec), m_hWnd(tk::WindowSlots::add(sink)),
+SimWindow::SimWindow(SimPlatform& platform, const toolkit::WindowSpec& spec,
+                     toolkit::WindowSink& sink)
+    : m_platform(platform), m_spec(spec), m_hWnd(platform::common::WindowSlots::add(sink)),
       m_caption(spec.caption) {
     const int step = 26 * (g_defaultPlaces++ % 8);
     m_frame = {40 + step, 40 + step, spec.clientWidth + 2 * kBorder,
@@ -27,7 +28,7 @@ SimWindow::~SimWindow() {
     }
     m_platform.record("destroy window", std::to_string(m_hWnd));
     m_platform.windowDestroyed(*this);
-    tk::WindowSlots::remove(m_hWnd);
+    platform::common::WindowSlots::remove(m_hWnd);
 }
 
 void SimWindow::show() {
@@ -54,8 +55,9 @@ void SimWindow::setWindowState(int state) {
     }
     m_state = state;
     m_platform.record("state", std::to_string(m_hWnd) + " " + std::to_string(state));
-    tk::WindowSlots::send(m_hWnd, tk::WM_SIZE, static_cast<tk::WPARAM>(state),
-                          (m_spec.clientHeight << 16) | m_spec.clientWidth);
+    platform::common::WindowSlots::send(m_hWnd, toolkit::WM_SIZE,
+                                        static_cast<toolkit::WPARAM>(state),
+                                        (m_spec.clientHeight << 16) | m_spec.clientWidth);
 }
 
 void SimWindow::bringToFront() {
@@ -63,14 +65,14 @@ void SimWindow::bringToFront() {
     m_platform.record("front", std::to_string(m_hWnd));
 }
 
-void SimWindow::setTimer(tk::UINT id, tk::UINT intervalMs) {
+void SimWindow::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {
     killTimer(id);
     const SimClock::Id next = m_platform.clock().schedule(m_platform.clock().now() + intervalMs,
                                                           [this, id] { tick(id); });
     m_timers[id] = {intervalMs, next};
 }
 
-void SimWindow::killTimer(tk::UINT id) {
+void SimWindow::killTimer(toolkit::UINT id) {
     const auto it = m_timers.find(id);
     if (it != m_timers.end()) {
         m_platform.clock().cancel(it->second.next);
@@ -78,7 +80,7 @@ void SimWindow::killTimer(tk::UINT id) {
     }
 }
 
-void SimWindow::tick(tk::UINT id) {
+void SimWindow::tick(toolkit::UINT id) {
     auto it = m_timers.find(id);
     if (it == m_timers.end()) {
         return;
@@ -89,10 +91,10 @@ void SimWindow::tick(tk::UINT id) {
                                                   [this, id] { tick(id); });
     // The handler may unload the form and with it this window, so nothing here touches the
     // window after the message.
-    tk::WindowSlots::send(m_hWnd, tk::WM_TIMER, id, 0);
+    platform::common::WindowSlots::send(m_hWnd, toolkit::WM_TIMER, id, 0);
 }
 
-void SimWindow::delayNextTick(tk::UINT id, Millis by) {
+void SimWindow::delayNextTick(toolkit::UINT id, Millis by) {
     const auto it = m_timers.find(id);
     if (it == m_timers.end()) {
         return;
@@ -103,25 +105,25 @@ void SimWindow::delayNextTick(tk::UINT id, Millis by) {
     it->second.next = clock.schedule(due, [this, id] { tick(id); });
 }
 
-std::map<tk::UINT, tk::UINT> SimWindow::activeTimers() const {
-    std::map<tk::UINT, tk::UINT> active;
+std::map<toolkit::UINT, toolkit::UINT> SimWindow::activeTimers() const {
+    std::map<toolkit::UINT, toolkit::UINT> active;
     for (const auto& [id, timer] : m_timers) {
         active[id] = timer.interval;
     }
     return active;
 }
 
-tk::LRESULT SimWindow::defaultProc(tk::UINT, tk::WPARAM, tk::LPARAM) {
+toolkit::LRESULT SimWindow::defaultProc(toolkit::UINT, toolkit::WPARAM, toolkit::LPARAM) {
     return 0;
 }
 
-SimMenu::SimMenu(SimPlatform& platform, tk::NativeWindow& owner,
-                 std::vector<tk::MenuItemSpec> items)
+SimMenu::SimMenu(SimPlatform& platform, toolkit::NativeWindow& owner,
+                 std::vector<toolkit::MenuItemSpec> items)
     : m_platform(platform), m_owner(owner.handle()), m_items(std::move(items)),
       m_handle(g_nextMenu += 4) {}
 
-void SimMenu::setEnabled(tk::UINT id, bool enabled) {
-    for (tk::MenuItemSpec& item : m_items) {
+void SimMenu::setEnabled(toolkit::UINT id, bool enabled) {
+    for (toolkit::MenuItemSpec& item : m_items) {
         if (item.id == id) {
             item.enabled = enabled;
         }
@@ -129,7 +131,7 @@ void SimMenu::setEnabled(tk::UINT id, bool enabled) {
 }
 
 bool SimMenu::isEnabled(const std::string& caption) const {
-    for (const tk::MenuItemSpec& item : m_items) {
+    for (const toolkit::MenuItemSpec& item : m_items) {
         if (item.caption == caption) {
             return item.enabled;
         }
@@ -138,7 +140,7 @@ bool SimMenu::isEnabled(const std::string& caption) const {
 }
 
 bool SimMenu::choose(const std::string& caption) {
-    for (const tk::MenuItemSpec& item : m_items) {
+    for (const toolkit::MenuItemSpec& item : m_items) {
         if (item.caption == caption && item.caption != "-" && item.enabled) {
             m_chosen = item.id;
             return true;
@@ -150,15 +152,15 @@ bool SimMenu::choose(const std::string& caption) {
 void SimMenu::popupAtPointer() {
     m_platform.record("popup", std::to_string(m_owner));
     m_chosen = 0;
-    tk::WindowSlots::send(m_owner, tk::WM_INITMENUPOPUP, m_handle, 0);
+    platform::common::WindowSlots::send(m_owner, toolkit::WM_INITMENUPOPUP, m_handle, 0);
     m_open = true;
     if (m_platform.onPopup) {
         m_platform.onPopup(*this);
     }
     m_open = false;
     if (m_chosen != 0) {
-        tk::WindowSlots::send(m_owner, tk::WM_COMMAND, m_chosen, 0);
+        platform::common::WindowSlots::send(m_owner, toolkit::WM_COMMAND, m_chosen, 0);
     }
 }
 
-} // namespace sim
+} // namespace platform::sim

@@ -7,71 +7,73 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace platform::sim {
 
 class SimPlatform;
 
 // A simulated top-level window. Its messages go through the toolkit's window slots.
-class SimWindow final : public tk::NativeWindow {
+class SimWindow final : public toolkit::NativeWindow {
 public:
-    SimWindow(SimPlatform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink);
+    SimWindow(SimPlatform& platform, const toolkit::WindowSpec& spec, toolkit::WindowSink& sink);
     ~SimWindow() override;
 
-    tk::HWND handle() const override { return m_hWnd; }
+    toolkit::HWND handle() const override { return m_hWnd; }
     void show() override;
     void hide() override;
     bool visible() const override { return m_visible; }
     void setCaption(const std::string& utf8) override { m_caption = utf8; }
     std::string caption() const override { return m_caption; }
     void move(int x, int y) override;
-    tk::PixelRect frame() const override { return m_frame; }
+    toolkit::PixelRect frame() const override { return m_frame; }
     int windowState() const override { return m_state; }
     void setWindowState(int state) override;
     void bringToFront() override;
-    void setTimer(tk::UINT id, tk::UINT intervalMs) override;
-    void killTimer(tk::UINT id) override;
-    tk::LRESULT defaultProc(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override;
+    void setTimer(toolkit::UINT id, toolkit::UINT intervalMs) override;
+    void killTimer(toolkit::UINT id) override;
+    toolkit::LRESULT defaultProc(toolkit::UINT msg, toolkit::WPARAM wParam,
+                                 toolkit::LPARAM lParam) override;
 
     // What a test looks at.
     bool topmost = false;
     bool hasTaskbarButton() const { return m_visible; }
-    const tk::WindowSpec& spec() const { return m_spec; }
-    std::map<tk::UINT, tk::UINT> activeTimers() const;
+    const toolkit::WindowSpec& spec() const { return m_spec; }
+    std::map<toolkit::UINT, toolkit::UINT> activeTimers() const;
     // Holds back the next tick of a running timer, as a busy real message loop delivers
     // WM_TIMER late.
-    void delayNextTick(tk::UINT id, Millis by);
+    void delayNextTick(toolkit::UINT id, Millis by);
 
     // The border and caption that the simulated system adds around a client area.
     static constexpr int kBorder = 3;
     static constexpr int kCaption = 26;
 
 private:
-    void tick(tk::UINT id);
+    void tick(toolkit::UINT id);
 
     SimPlatform& m_platform;
-    tk::WindowSpec m_spec;
-    tk::HWND m_hWnd;
+    toolkit::WindowSpec m_spec;
+    toolkit::HWND m_hWnd;
     std::string m_caption;
-    tk::PixelRect m_frame;
+    toolkit::PixelRect m_frame;
     bool m_visible = false;
     int m_state = 0;
     struct RunningTimer {
-        tk::UINT interval;
+        toolkit::UINT interval;
         SimClock::Id next;
     };
-    std::map<tk::UINT, RunningTimer> m_timers;
+    std::map<toolkit::UINT, RunningTimer> m_timers;
 };
 
-class SimMenu final : public tk::NativeMenu {
+class SimMenu final : public toolkit::NativeMenu {
 public:
-    SimMenu(SimPlatform& platform, tk::NativeWindow& owner, std::vector<tk::MenuItemSpec> items);
+    SimMenu(SimPlatform& platform, toolkit::NativeWindow& owner,
+            std::vector<toolkit::MenuItemSpec> items);
 
-    tk::WPARAM handle() const override { return m_handle; }
-    void setEnabled(tk::UINT id, bool enabled) override;
+    toolkit::WPARAM handle() const override { return m_handle; }
+    void setEnabled(toolkit::UINT id, bool enabled) override;
     void popupAtPointer() override;
 
     // For a test, while the menu is open.
-    const std::vector<tk::MenuItemSpec>& items() const { return m_items; }
+    const std::vector<toolkit::MenuItemSpec>& items() const { return m_items; }
     bool isEnabled(const std::string& caption) const;
     // Chooses the item with that caption, as a click would; a disabled item or a separator
     // cannot be chosen and the menu stays open.
@@ -80,11 +82,11 @@ public:
 
 private:
     SimPlatform& m_platform;
-    tk::HWND m_owner;
-    std::vector<tk::MenuItemSpec> m_items;
-    tk::WPARAM m_handle;
+    toolkit::HWND m_owner;
+    std::vector<toolkit::MenuItemSpec> m_items;
+    toolkit::WPARAM m_handle;
     bool m_open = false;
-    tk::UINT m_chosen = 0;
+    toolkit::UINT m_chosen = 0;
 };
 
-} // namespace sim
+} // namespace platform::sim

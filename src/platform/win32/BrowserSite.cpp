@@ -1,6 +1,6 @@
 #include "BrowserSite.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 HRESULT STDMETHODCALLTYPE BrowserFrame::QueryInterface(REFIID iid, void** object) {
     if (!object) {
@@ -210,4 +210,4 @@ HRESULT STDMETHODCALLTYPE BrowserSite::OnPosRectChange(LPCRECT) {
     return S_OK;
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -14,7 +14,7 @@
 #include <ole2.h>
 #include <oleidl.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 // A COM object is deleted by its own Release, never through an interface pointer, so the
 // interfaces have no virtual destructor and need none.
@@ -95,4 +95,4 @@ private:
 
 #pragma GCC diagnostic pop
 
-} // namespace win32
+} // namespace platform::win32

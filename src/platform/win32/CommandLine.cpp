@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::wstring_view argumentsOf(std::wstring_view commandLine) {
     return commandLine.substr(i);
 }
 
-} // namespace win32
+} // namespace platform::win32

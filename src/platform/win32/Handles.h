@@ -10,7 +10,7 @@
 #include <utility>
 #include <wininet.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 template <typename Handle, auto Close>
 struct HandleCloser {
@@ -84,4 +84,4 @@ private:
     Interface* m_ptr = nullptr;
 };
 
-} // namespace win32
+} // namespace platform::win32

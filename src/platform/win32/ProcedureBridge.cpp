@@ -6,11 +6,11 @@
 #include <unordered_set>
 #include <utility>
 
-namespace win32::ProcedureBridge {
+namespace platform::win32::ProcedureBridge {
 
 namespace {
 
-std::array<tk::WNDPROC, kTrampolines> g_targets{};
+std::array<toolkit::WNDPROC, kTrampolines> g_targets{};
 // Values that came out of the system's slot: the client may put them back, and they must go
 // back unchanged.
 std::unordered_set<LONG_PTR> g_systemValues;
@@ -38,14 +38,14 @@ LONG_PTR asValue(WNDPROC proc) {
     return reinterpret_cast<LONG_PTR>(proc);
 }
 
-tk::WNDPROC asClientProc(tk::LONG_PTR value) {
-    return reinterpret_cast<tk::WNDPROC>(value);
+toolkit::WNDPROC asClientProc(toolkit::LONG_PTR value) {
+    return reinterpret_cast<toolkit::WNDPROC>(value);
 }
 
 // The trampoline that calls this client procedure, or -1 when it has none yet.
-int slotOf(tk::LONG_PTR clientValue) {
+int slotOf(toolkit::LONG_PTR clientValue) {
     for (std::size_t i = 0; i < kTrampolines; ++i) {
-        if (g_targets[i] && reinterpret_cast<tk::LONG_PTR>(g_targets[i]) == clientValue) {
+        if (g_targets[i] && reinterpret_cast<toolkit::LONG_PTR>(g_targets[i]) == clientValue) {
             return static_cast<int>(i);
         }
     }
@@ -54,7 +54,7 @@ int slotOf(tk::LONG_PTR clientValue) {
 
 } // namespace
 
-LONG_PTR toSystem(tk::LONG_PTR clientValue) {
+LONG_PTR toSystem(toolkit::LONG_PTR clientValue) {
     if (clientValue == 0 || g_systemValues.contains(static_cast<LONG_PTR>(clientValue))) {
         return static_cast<LONG_PTR>(clientValue);
     }
@@ -68,24 +68,24 @@ LONG_PTR toSystem(tk::LONG_PTR clientValue) {
         }
     }
     if (slot < 0) {
-        throw tk::Error("no trampoline is left for another window procedure");
+        throw toolkit::Error("no trampoline is left for another window procedure");
     }
     return asValue(kTrampolineProcs[static_cast<std::size_t>(slot)]);
 }
 
-tk::LONG_PTR toClient(LONG_PTR systemValue) {
+toolkit::LONG_PTR toClient(LONG_PTR systemValue) {
     for (std::size_t i = 0; i < kTrampolines; ++i) {
         if (g_targets[i] && asValue(kTrampolineProcs[i]) == systemValue) {
-            return reinterpret_cast<tk::LONG_PTR>(g_targets[i]);
+            return reinterpret_cast<toolkit::LONG_PTR>(g_targets[i]);
         }
     }
     if (systemValue != 0) {
         g_systemValues.insert(systemValue);
     }
-    return static_cast<tk::LONG_PTR>(systemValue);
+    return static_cast<toolkit::LONG_PTR>(systemValue);
 }
 
-WNDPROC callable(tk::LONG_PTR clientValue) {
+WNDPROC callable(toolkit::LONG_PTR clientValue) {
     const int slot = slotOf(clientValue);
     if (slot >= 0) {
         return kTrampolineProcs[static_cast<std::size_t>(slot)];
@@ -93,4 +93,4 @@ WNDPROC callable(tk::LONG_PTR clientValue) {
     return reinterpret_cast<WNDPROC>(clientValue);
 }
 
-} // namespace win32::ProcedureBridge
+} // namespace platform::win32::ProcedureBridge

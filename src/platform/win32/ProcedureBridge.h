@@ -18,16 +18,16 @@
 
 #include <cstddef>
 
-namespace win32::ProcedureBridge {
+namespace platform::win32::ProcedureBridge {
 
 inline constexpr std::size_t kTrampolines = 16;
 
 // What goes into the system's slot for a value that the client hands to SetWindowLongA.
-// Throws tk::Error when every trampoline is taken.
-LONG_PTR toSystem(tk::LONG_PTR clientValue);
+// Throws toolkit::Error when every trampoline is taken.
+LONG_PTR toSystem(toolkit::LONG_PTR clientValue);
 // What the client sees of a value that the system's slot held.
-tk::LONG_PTR toClient(LONG_PTR systemValue);
+toolkit::LONG_PTR toClient(LONG_PTR systemValue);
 // What CallWindowProcA is to call for a value that the client holds.
-WNDPROC callable(tk::LONG_PTR clientValue);
+WNDPROC callable(toolkit::LONG_PTR clientValue);
 
-} // namespace win32::ProcedureBridge
+} // namespace platform::win32::ProcedureBridge

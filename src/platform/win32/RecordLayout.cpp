@@ -9,24 +9,27 @@ namespace {
 
 // The toolkit's numbers, taken before the system's headers turn their names into macros.
 struct ToolkitNumbers {
-    tk::UINT nimAdd = tk::NIM_ADD, nimModify = tk::NIM_MODIFY, nimDelete = tk::NIM_DELETE;
-    tk::UINT nifMessage = tk::NIF_MESSAGE, nifIcon = tk::NIF_ICON, nifTip = tk::NIF_TIP;
-    tk::UINT ewxLogoff = tk::EWX_LOGOFF, ewxShutdown = tk::EWX_SHUTDOWN, ewxReboot = tk::EWX_REBOOT,
-             ewxForce = tk::EWX_FORCE, ewxPoweroff = tk::EWX_POWEROFF,
-             ewxForceIfHung = tk::EWX_FORCEIFHUNG;
-    tk::DWORD privilegeEnabled = tk::SE_PRIVILEGE_ENABLED,
-              tokenAdjustPrivileges = tk::TOKEN_ADJUST_PRIVILEGES, tokenQuery = tk::TOKEN_QUERY;
-    tk::DWORD platformNt = tk::VER_PLATFORM_WIN32_NT;
-    tk::UINT sndAsync = tk::SND_ASYNC, sndNoDefault = tk::SND_NODEFAULT;
-    int gwlWndProc = tk::GWL_WNDPROC;
-    tk::UINT swpNoSize = tk::SWP_NOSIZE, swpNoMove = tk::SWP_NOMOVE;
-    tk::UINT wmSize = tk::WM_SIZE, wmClose = tk::WM_CLOSE,
-             wmQueryEndSession = tk::WM_QUERYENDSESSION, wmEndSession = tk::WM_ENDSESSION,
-             wmCommand = tk::WM_COMMAND, wmTimer = tk::WM_TIMER,
-             wmInitMenuPopup = tk::WM_INITMENUPOPUP, wmMouseMove = tk::WM_MOUSEMOVE,
-             wmLButtonDblClk = tk::WM_LBUTTONDBLCLK, wmRButtonDown = tk::WM_RBUTTONDOWN,
-             wmRButtonUp = tk::WM_RBUTTONUP;
-    tk::WPARAM sizeRestored = tk::SIZE_RESTORED, sizeMinimized = tk::SIZE_MINIMIZED;
+    toolkit::UINT nimAdd = toolkit::NIM_ADD, nimModify = toolkit::NIM_MODIFY,
+                  nimDelete = toolkit::NIM_DELETE;
+    toolkit::UINT nifMessage = toolkit::NIF_MESSAGE, nifIcon = toolkit::NIF_ICON,
+                  nifTip = toolkit::NIF_TIP;
+    toolkit::UINT ewxLogoff = toolkit::EWX_LOGOFF, ewxShutdown = toolkit::EWX_SHUTDOWN,
+                  ewxReboot = toolkit::EWX_REBOOT, ewxForce = toolkit::EWX_FORCE,
+                  ewxPoweroff = toolkit::EWX_POWEROFF, ewxForceIfHung = toolkit::EWX_FORCEIFHUNG;
+    toolkit::DWORD privilegeEnabled = toolkit::SE_PRIVILEGE_ENABLED,
+                   tokenAdjustPrivileges = toolkit::TOKEN_ADJUST_PRIVILEGES,
+                   tokenQuery = toolkit::TOKEN_QUERY;
+    toolkit::DWORD platformNt = toolkit::VER_PLATFORM_WIN32_NT;
+    toolkit::UINT sndAsync = toolkit::SND_ASYNC, sndNoDefault = toolkit::SND_NODEFAULT;
+    int gwlWndProc = toolkit::GWL_WNDPROC;
+    toolkit::UINT swpNoSize = toolkit::SWP_NOSIZE, swpNoMove = toolkit::SWP_NOMOVE;
+    toolkit::UINT wmSize = toolkit::WM_SIZE, wmClose = toolkit::WM_CLOSE,
+                  wmQueryEndSession = toolkit::WM_QUERYENDSESSION,
+                  wmEndSession = toolkit::WM_ENDSESSION, wmCommand = toolkit::WM_COMMAND,
+                  wmTimer = toolkit::WM_TIMER, wmInitMenuPopup = toolkit::WM_INITMENUPOPUP,
+                  wmMouseMove = toolkit::WM_MOUSEMOVE, wmLButtonDblClk = toolkit::WM_LBUTTONDBLCLK,
+                  wmRButtonDown = toolkit::WM_RBUTTONDOWN, wmRButtonUp = toolkit::WM_RBUTTONUP;
+    toolkit::WPARAM sizeRestored = toolkit::SIZE_RESTORED, sizeMinimized = toolkit::SIZE_MINIMIZED;
 };
 constexpr ToolkitNumbers kToolkit;
 
@@ -38,28 +41,28 @@ constexpr ToolkitNumbers kToolkit;
 #include <mmsystem.h>
 #include <shellapi.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
 #define ORVANEKF_SAME_FIELD(Ours, Theirs, field)                                                   \
-    static_assert(offsetof(tk::Ours, field) == offsetof(Theirs, field) &&                          \
-                      sizeof(tk::Ours::field) == sizeof(Theirs::field),                            \
+    static_assert(offsetof(toolkit::Ours, field) == offsetof(Theirs, field) &&                     \
+                      sizeof(toolkit::Ours::field) == sizeof(Theirs::field),                       \
                   #Ours "::" #field " differs from the system's")
 
 // The tray record is the first and smallest form of NOTIFYICONDATAA: the system's record up to
 // the end of its 64-byte tip.
-static_assert(sizeof(tk::NOTIFYICONDATAA_V1) == NOTIFYICONDATAA_V1_SIZE);
+static_assert(sizeof(toolkit::NOTIFYICONDATAA_V1) == NOTIFYICONDATAA_V1_SIZE);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, cbSize);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, hWnd);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, uID);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, uFlags);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, uCallbackMessage);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, hIcon);
-static_assert(offsetof(tk::NOTIFYICONDATAA_V1, szTip) == offsetof(NOTIFYICONDATAA, szTip));
-static_assert(sizeof(tk::NOTIFYICONDATAA_V1::szTip) == 64);
+static_assert(offsetof(toolkit::NOTIFYICONDATAA_V1, szTip) == offsetof(NOTIFYICONDATAA, szTip));
+static_assert(sizeof(toolkit::NOTIFYICONDATAA_V1::szTip) == 64);
 
-static_assert(sizeof(tk::OSVERSIONINFOA) == sizeof(OSVERSIONINFOA));
+static_assert(sizeof(toolkit::OSVERSIONINFOA) == sizeof(OSVERSIONINFOA));
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwOSVersionInfoSize);
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwMajorVersion);
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwMinorVersion);
@@ -67,21 +70,21 @@ ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwBuildNumber);
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwPlatformId);
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, szCSDVersion);
 
-static_assert(sizeof(tk::LUID) == sizeof(LUID));
+static_assert(sizeof(toolkit::LUID) == sizeof(LUID));
 ORVANEKF_SAME_FIELD(LUID, LUID, LowPart);
 ORVANEKF_SAME_FIELD(LUID, LUID, HighPart);
 
-static_assert(sizeof(tk::LUID_AND_ATTRIBUTES) == sizeof(LUID_AND_ATTRIBUTES));
+static_assert(sizeof(toolkit::LUID_AND_ATTRIBUTES) == sizeof(LUID_AND_ATTRIBUTES));
 ORVANEKF_SAME_FIELD(LUID_AND_ATTRIBUTES, LUID_AND_ATTRIBUTES, Luid);
 ORVANEKF_SAME_FIELD(LUID_AND_ATTRIBUTES, LUID_AND_ATTRIBUTES, Attributes);
 
 // The system declares TOKEN_PRIVILEGES with room for one entry; ours has room for two, laid
 // out as the system reads a record whose PrivilegeCount says two.
-static_assert(offsetof(tk::TOKEN_PRIVILEGES2, PrivilegeCount) ==
+static_assert(offsetof(toolkit::TOKEN_PRIVILEGES2, PrivilegeCount) ==
               offsetof(TOKEN_PRIVILEGES, PrivilegeCount));
-static_assert(offsetof(tk::TOKEN_PRIVILEGES2, Privileges) ==
+static_assert(offsetof(toolkit::TOKEN_PRIVILEGES2, Privileges) ==
               offsetof(TOKEN_PRIVILEGES, Privileges));
-static_assert(sizeof(tk::TOKEN_PRIVILEGES2) ==
+static_assert(sizeof(toolkit::TOKEN_PRIVILEGES2) ==
               offsetof(TOKEN_PRIVILEGES, Privileges) + 2 * sizeof(LUID_AND_ATTRIBUTES));
 
 // The numbers that the toolkit spells out for the client are the system's.
@@ -112,4 +115,4 @@ static_assert(kToolkit.sizeRestored == SIZE_RESTORED && kToolkit.sizeMinimized =
 
 } // namespace
 
-} // namespace win32
+} // namespace platform::win32

@@ -1,6 +1,6 @@
 #include "WideText.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::wstring fromCodePage(std::string_view text, UINT codePage) {
     return decode(text, codePage);
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace win32 {
+namespace platform::win32 {
 
 std::wstring toWide(std::string_view utf8);
 std::string fromWide(std::wstring_view wide);
@@ -18,4 +18,4 @@ std::string fromWide(std::wstring_view wide);
 std::string toCodePage(std::wstring_view wide, UINT codePage);
 std::wstring fromCodePage(std::string_view text, UINT codePage);
 
-} // namespace win32
+} // namespace platform::win32

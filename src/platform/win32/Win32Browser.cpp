@@ -6,7 +6,7 @@
 
 #include <oleauto.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -24,7 +24,7 @@ void registerHostClass() {
         return RegisterClassExW(&wc);
     }();
     if (atom == 0) {
-        throw tk::Error("the browser's window class cannot be registered");
+        throw toolkit::Error("the browser's window class cannot be registered");
     }
 }
 
@@ -51,14 +51,14 @@ private:
 
 } // namespace
 
-Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const tk::PixelRect& bounds)
+Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds)
     : m_platform(platform) {
     registerHostClass();
     m_host.reset(CreateWindowExW(
         0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, bounds.x,
         bounds.y, bounds.width, bounds.height, owner, nullptr, moduleInstance(), nullptr));
     if (!m_host) {
-        throw tk::Error("the browser's window cannot be created");
+        throw toolkit::Error("the browser's window cannot be created");
     }
     embed(owner);
     m_platform.browserCreated(*this);
@@ -127,4 +127,4 @@ bool Win32Browser::translateAccelerator(MSG& msg) {
     return active && active->TranslateAccelerator(&msg) == S_OK;
 }
 
-} // namespace win32
+} // namespace platform::win32

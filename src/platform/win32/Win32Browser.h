@@ -7,7 +7,7 @@
 #include <exdisp.h>
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32Platform;
 
@@ -15,9 +15,9 @@ class Win32Platform;
 // held by this program's own container (BrowserSite). Where the control cannot be created, the
 // browser stays empty: navigations go nowhere and the title stays "", as for a page that does
 // not load.
-class Win32Browser final : public tk::NativeBrowser {
+class Win32Browser final : public toolkit::NativeBrowser {
 public:
-    Win32Browser(Win32Platform& platform, HWND owner, const tk::PixelRect& bounds);
+    Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds);
     ~Win32Browser() override;
     Win32Browser(const Win32Browser&) = delete;
     Win32Browser& operator=(const Win32Browser&) = delete;
@@ -39,4 +39,4 @@ private:
     ComPtr<IWebBrowser2> m_browser;
 };
 
-} // namespace win32
+} // namespace platform::win32

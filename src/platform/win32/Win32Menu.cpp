@@ -3,14 +3,14 @@
 #include "WideText.h"
 #include "toolkit/Error.h"
 
-namespace win32 {
+namespace platform::win32 {
 
-Win32Menu::Win32Menu(HWND owner, const std::vector<tk::MenuItemSpec>& items)
+Win32Menu::Win32Menu(HWND owner, const std::vector<toolkit::MenuItemSpec>& items)
     : m_owner(owner), m_menu(CreatePopupMenu()) {
     if (!m_menu) {
-        throw tk::Error("the menu cannot be created");
+        throw toolkit::Error("the menu cannot be created");
     }
-    for (const tk::MenuItemSpec& item : items) {
+    for (const toolkit::MenuItemSpec& item : items) {
         if (item.caption == "-") {
             AppendMenuW(m_menu.get(), MF_SEPARATOR, 0, nullptr);
         } else {
@@ -20,7 +20,7 @@ Win32Menu::Win32Menu(HWND owner, const std::vector<tk::MenuItemSpec>& items)
     }
 }
 
-void Win32Menu::setEnabled(tk::UINT id, bool enabled) {
+void Win32Menu::setEnabled(toolkit::UINT id, bool enabled) {
     EnableMenuItem(m_menu.get(), id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -37,4 +37,4 @@ void Win32Menu::popupAtPointer() {
     PostMessageW(owner, WM_NULL, 0, 0);
 }
 
-} // namespace win32
+} // namespace platform::win32

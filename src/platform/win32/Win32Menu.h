@@ -5,17 +5,19 @@
 
 #include <vector>
 
-namespace win32 {
+namespace platform::win32 {
 
 // A popup menu of a form, opened with TrackPopupMenu and the popup call's defaults. The system
 // itself sends WM_INITMENUPOPUP with the menu's handle as the menu opens, and posts WM_COMMAND
 // to the owner when an item is chosen.
-class Win32Menu final : public tk::NativeMenu {
+class Win32Menu final : public toolkit::NativeMenu {
 public:
-    Win32Menu(HWND owner, const std::vector<tk::MenuItemSpec>& items);
+    Win32Menu(HWND owner, const std::vector<toolkit::MenuItemSpec>& items);
 
-    tk::WPARAM handle() const override { return reinterpret_cast<tk::WPARAM>(m_menu.get()); }
-    void setEnabled(tk::UINT id, bool enabled) override;
+    toolkit::WPARAM handle() const override {
+        return reinterpret_cast<toolkit::WPARAM>(m_menu.get());
+    }
+    void setEnabled(toolkit::UINT id, bool enabled) override;
     void popupAtPointer() override;
 
 private:
@@ -23,4 +25,4 @@ private:
     UniqueMenu m_menu;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -5,7 +5,7 @@
 
 #include <objidl.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -24,17 +24,17 @@ struct FileInMemory {
 FileInMemory readFile(const std::string& path) {
     const UniqueHandle file = openForReading(path);
     if (!file) {
-        throw tk::Error("File not found: " + path);
+        throw toolkit::Error("File not found: " + path);
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
         size.QuadPart > 64 * 1024 * 1024) {
-        throw tk::Error("Invalid picture: " + path);
+        throw toolkit::Error("Invalid picture: " + path);
     }
     const auto bytes = static_cast<DWORD>(size.QuadPart);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (!memory) {
-        throw tk::Error("Out of memory: " + path);
+        throw toolkit::Error("Out of memory: " + path);
     }
     void* data = GlobalLock(memory);
     DWORD read = 0;
@@ -42,7 +42,7 @@ FileInMemory readFile(const std::string& path) {
     GlobalUnlock(memory);
     if (!ok) {
         GlobalFree(memory);
-        throw tk::Error("File not readable: " + path);
+        throw toolkit::Error("File not readable: " + path);
     }
     return {memory, static_cast<LONG>(bytes)};
 }
@@ -55,14 +55,14 @@ void Win32PictureBox::loadPicture(const std::string& path) {
     // The stream frees the memory when it goes.
     if (FAILED(CreateStreamOnHGlobal(file.memory, TRUE, stream.put()))) {
         GlobalFree(file.memory);
-        throw tk::Error("Out of memory: " + path);
+        throw toolkit::Error("Out of memory: " + path);
     }
     ComPtr<IPicture> picture;
     if (FAILED(OleLoadPicture(stream.get(), file.size, FALSE, IID_IPicture, picture.putVoid())) ||
         !picture) {
-        throw tk::Error("Invalid picture: " + path);
+        throw toolkit::Error("Invalid picture: " + path);
     }
     m_picture = picture;
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr WORD kAlternateIconResource = 2;
 // has a client of their own.
 constexpr char kInstanceMutex[] = "Local\\Orvanekf";
 
-Win32Window& windowOf(tk::NativeWindow& window) {
+Win32Window& windowOf(toolkit::NativeWindow& window) {
     return static_cast<Win32Window&>(window);
 }
 
@@ -34,7 +34,7 @@ BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     }
     const RECT& r = info.rcWork;
     try {
-        reinterpret_cast<std::vector<tk::PixelRect>*>(data)->push_back(
+        reinterpret_cast<std::vector<toolkit::PixelRect>*>(data)->push_back(
             {r.left, r.top, r.right - r.left, r.bottom - r.top});
     } catch (...) {
         // Nothing may travel through the system's frames that called back; the monitors
@@ -107,17 +107,17 @@ float Win32Platform::twipsPerPixelY() {
     return static_cast<float>(1440 / pixelsPerInch(LOGPIXELSY));
 }
 
-std::vector<tk::PixelRect> Win32Platform::workAreas() {
-    std::vector<tk::PixelRect> areas;
+std::vector<toolkit::PixelRect> Win32Platform::workAreas() {
+    std::vector<toolkit::PixelRect> areas;
     EnumDisplayMonitors(nullptr, nullptr, &addWorkArea, reinterpret_cast<LPARAM>(&areas));
     return areas;
 }
 
-Win32Platform::LoadedIcon& Win32Platform::loaded(tk::IconId id) {
+Win32Platform::LoadedIcon& Win32Platform::loaded(toolkit::IconId id) {
     auto it = m_icons.find(id);
     if (it == m_icons.end()) {
         const WORD resource =
-            id == tk::IconId::Normal ? kNormalIconResource : kAlternateIconResource;
+            id == toolkit::IconId::Normal ? kNormalIconResource : kAlternateIconResource;
         const auto load = [resource](int widthMetric, int heightMetric) {
             return UniqueIcon(static_cast<HICON>(LoadImageW(
                 moduleInstance(), MAKEINTRESOURCEW(resource), IMAGE_ICON,
@@ -131,40 +131,41 @@ Win32Platform::LoadedIcon& Win32Platform::loaded(tk::IconId id) {
     return it->second;
 }
 
-tk::HICON Win32Platform::icon(tk::IconId id) {
+toolkit::HICON Win32Platform::icon(toolkit::IconId id) {
     return toolkitIcon(loaded(id).small.get());
 }
 
-HICON Win32Platform::largeIcon(tk::IconId id) {
+HICON Win32Platform::largeIcon(toolkit::IconId id) {
     return loaded(id).large.get();
 }
 
-std::unique_ptr<tk::NativeWindow> Win32Platform::createWindow(const tk::WindowSpec& spec,
-                                                              tk::WindowSink& sink) {
+std::unique_ptr<toolkit::NativeWindow> Win32Platform::createWindow(const toolkit::WindowSpec& spec,
+                                                                   toolkit::WindowSink& sink) {
     return std::make_unique<Win32Window>(*this, spec, sink);
 }
 
-std::unique_ptr<tk::NativeMenu>
-Win32Platform::createMenu(tk::NativeWindow& owner, const std::vector<tk::MenuItemSpec>& items) {
+std::unique_ptr<toolkit::NativeMenu>
+Win32Platform::createMenu(toolkit::NativeWindow& owner,
+                          const std::vector<toolkit::MenuItemSpec>& items) {
     return std::make_unique<Win32Menu>(windowOf(owner).hwnd(), items);
 }
 
-std::unique_ptr<tk::NativeBrowser> Win32Platform::createBrowser(tk::NativeWindow& owner,
-                                                                const tk::PixelRect& bounds) {
+std::unique_ptr<toolkit::NativeBrowser>
+Win32Platform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
     return std::make_unique<Win32Browser>(*this, windowOf(owner).hwnd(), bounds);
 }
 
-std::unique_ptr<tk::NativeTransfer> Win32Platform::createTransfer(tk::NativeWindow&) {
+std::unique_ptr<toolkit::NativeTransfer> Win32Platform::createTransfer(toolkit::NativeWindow&) {
     return std::make_unique<Win32Transfer>(m_internet.handle());
 }
 
-std::unique_ptr<tk::NativeTextBox> Win32Platform::createTextBox(tk::NativeWindow& owner,
-                                                                const tk::PixelRect& bounds) {
+std::unique_ptr<toolkit::NativeTextBox>
+Win32Platform::createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
     return std::make_unique<Win32TextBox>(windowOf(owner).hwnd(), bounds);
 }
 
-std::unique_ptr<tk::NativePictureBox> Win32Platform::createPictureBox(tk::NativeWindow&,
-                                                                      const tk::PixelRect&) {
+std::unique_ptr<toolkit::NativePictureBox>
+Win32Platform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&) {
     return std::make_unique<Win32PictureBox>();
 }
 
@@ -221,4 +222,4 @@ void Win32Platform::endNow() {
     }
 }
 
-} // namespace win32
+} // namespace platform::win32

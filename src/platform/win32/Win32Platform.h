@@ -19,36 +19,37 @@
 #include <map>
 #include <vector>
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32Browser;
 
-class Win32Platform final : public tk::Platform {
+class Win32Platform final : public toolkit::Platform {
 public:
     Win32Platform();
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
-    tk::System& system() override { return m_system; }
+    toolkit::System& system() override { return m_system; }
     std::string appPath() override;
     bool prevInstance() override;
     std::string commandLine() override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
-    std::vector<tk::PixelRect> workAreas() override;
-    tk::HICON icon(tk::IconId id) override;
-    std::unique_ptr<tk::NativeWindow> createWindow(const tk::WindowSpec& spec,
-                                                   tk::WindowSink& sink) override;
-    std::unique_ptr<tk::NativeMenu> createMenu(tk::NativeWindow& owner,
-                                               const std::vector<tk::MenuItemSpec>& items) override;
-    std::unique_ptr<tk::NativeBrowser> createBrowser(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativeTransfer> createTransfer(tk::NativeWindow& owner) override;
-    std::unique_ptr<tk::NativeTextBox> createTextBox(tk::NativeWindow& owner,
-                                                     const tk::PixelRect& bounds) override;
-    std::unique_ptr<tk::NativePictureBox> createPictureBox(tk::NativeWindow& owner,
-                                                           const tk::PixelRect& bounds) override;
+    std::vector<toolkit::PixelRect> workAreas() override;
+    toolkit::HICON icon(toolkit::IconId id) override;
+    std::unique_ptr<toolkit::NativeWindow> createWindow(const toolkit::WindowSpec& spec,
+                                                        toolkit::WindowSink& sink) override;
+    std::unique_ptr<toolkit::NativeMenu>
+    createMenu(toolkit::NativeWindow& owner,
+               const std::vector<toolkit::MenuItemSpec>& items) override;
+    std::unique_ptr<toolkit::NativeBrowser>
+    createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativeTransfer> createTransfer(toolkit::NativeWindow& owner) override;
+    std::unique_ptr<toolkit::NativeTextBox>
+    createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    std::unique_ptr<toolkit::NativePictureBox>
+    createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     void run() override;
     [[noreturn]] void endNow() override;
 
@@ -57,7 +58,7 @@ public:
     void pump(DWORD ms);
 
     // The icon at the size of a window's large icon (Alt+Tab, the taskbar at large sizes).
-    HICON largeIcon(tk::IconId id);
+    HICON largeIcon(toolkit::IconId id);
 
     void browserCreated(Win32Browser& browser);
     void browserDestroyed(Win32Browser& browser);
@@ -67,7 +68,7 @@ private:
         UniqueIcon small;
         UniqueIcon large;
     };
-    LoadedIcon& loaded(tk::IconId id);
+    LoadedIcon& loaded(toolkit::IconId id);
     void dispatch(MSG& msg);
     int pixelsPerInch(int axis);
 
@@ -78,10 +79,10 @@ private:
         HRESULT result;
     } m_ole;
     Win32System m_system;
-    std::map<tk::IconId, LoadedIcon> m_icons;
+    std::map<toolkit::IconId, LoadedIcon> m_icons;
     UniqueHandle m_instanceMutex;
     InternetSession m_internet;
     std::vector<Win32Browser*> m_browsers;
 };
 
-} // namespace win32
+} // namespace platform::win32

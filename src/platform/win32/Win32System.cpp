@@ -7,16 +7,16 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
-HANDLE systemHandle(tk::HANDLE handle) {
+HANDLE systemHandle(toolkit::HANDLE handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-tk::HANDLE toolkitHandle(HANDLE handle) {
-    return reinterpret_cast<tk::HANDLE>(handle);
+toolkit::HANDLE toolkitHandle(HANDLE handle) {
+    return reinterpret_cast<toolkit::HANDLE>(handle);
 }
 
 } // namespace
@@ -33,19 +33,20 @@ void Win32System::InitCommonControls() {
     ::InitCommonControls();
 }
 
-tk::BOOL Win32System::SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int cx,
-                                   int cy, tk::UINT flags) {
+toolkit::BOOL Win32System::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y,
+                                        int cx, int cy, toolkit::UINT flags) {
     // HWND_TOPMOST and the other special values are small negative numbers, the same 32 bits
     // in either form.
     return ::SetWindowPos(systemWindow(hWnd), systemWindow(insertAfter), x, y, cx, cy, flags);
 }
 
-tk::LONG_PTR Win32System::GetWindowLongA(tk::HWND hWnd, int index) {
+toolkit::LONG_PTR Win32System::GetWindowLongA(toolkit::HWND hWnd, int index) {
     const LONG value = ::GetWindowLongA(systemWindow(hWnd), index);
     return index == GWL_WNDPROC ? ProcedureBridge::toClient(value) : value;
 }
 
-tk::LONG_PTR Win32System::SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) {
+toolkit::LONG_PTR Win32System::SetWindowLongA(toolkit::HWND hWnd, int index,
+                                              toolkit::LONG_PTR value) {
     if (index != GWL_WNDPROC) {
         return ::SetWindowLongA(systemWindow(hWnd), index, static_cast<LONG>(value));
     }
@@ -54,44 +55,46 @@ tk::LONG_PTR Win32System::SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR 
     return ProcedureBridge::toClient(previous);
 }
 
-tk::LRESULT Win32System::CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg,
-                                         tk::WPARAM wParam, tk::LPARAM lParam) {
+toolkit::LRESULT Win32System::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd,
+                                              toolkit::UINT msg, toolkit::WPARAM wParam,
+                                              toolkit::LPARAM lParam) {
     return ::CallWindowProcA(ProcedureBridge::callable(proc), systemWindow(hWnd), msg, wParam,
                              lParam);
 }
 
-tk::BOOL Win32System::SetForegroundWindow(tk::HWND hWnd) {
+toolkit::BOOL Win32System::SetForegroundWindow(toolkit::HWND hWnd) {
     return ::SetForegroundWindow(systemWindow(hWnd));
 }
 
-tk::UINT Win32System::RegisterWindowMessageA(const char* name) {
+toolkit::UINT Win32System::RegisterWindowMessageA(const char* name) {
     return ::RegisterWindowMessageA(name);
 }
 
-tk::BOOL Win32System::Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) {
+toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,
+                                             toolkit::NOTIFYICONDATAA_V1* data) {
     return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
 }
 
-tk::DWORD Win32System::GetPrivateProfileStringA(const char* section, const char* key,
-                                                const char* defaultValue, char* buffer,
-                                                tk::DWORD size, const char* fileName) {
+toolkit::DWORD Win32System::GetPrivateProfileStringA(const char* section, const char* key,
+                                                     const char* defaultValue, char* buffer,
+                                                     toolkit::DWORD size, const char* fileName) {
     return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
 }
 
-tk::BOOL Win32System::WritePrivateProfileStringA(const char* section, const char* key,
-                                                 const char* value, const char* fileName) {
+toolkit::BOOL Win32System::WritePrivateProfileStringA(const char* section, const char* key,
+                                                      const char* value, const char* fileName) {
     return ::WritePrivateProfileStringA(section, key, value, fileName);
 }
 
-tk::BOOL Win32System::sndPlaySoundA(const char* path, tk::UINT flags) {
+toolkit::BOOL Win32System::sndPlaySoundA(const char* path, toolkit::UINT flags) {
     return ::sndPlaySoundA(path, flags);
 }
 
-tk::BOOL Win32System::GetVersionExA(tk::OSVERSIONINFOA* info) {
+toolkit::BOOL Win32System::GetVersionExA(toolkit::OSVERSIONINFOA* info) {
     return ::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(info));
 }
 
-tk::BOOL Win32System::GetComputerNameA(char* buffer, tk::DWORD* size) {
+toolkit::BOOL Win32System::GetComputerNameA(char* buffer, toolkit::DWORD* size) {
     // The toolkit's DWORD is an unsigned int and the system's an unsigned long: the same 32
     // bits, but distinct types, so the value travels through one of the system's own.
     DWORD length = *size;
@@ -100,26 +103,28 @@ tk::BOOL Win32System::GetComputerNameA(char* buffer, tk::DWORD* size) {
     return result;
 }
 
-tk::HANDLE Win32System::GetCurrentProcess() {
+toolkit::HANDLE Win32System::GetCurrentProcess() {
     return toolkitHandle(::GetCurrentProcess());
 }
 
-tk::BOOL Win32System::OpenProcessToken(tk::HANDLE process, tk::DWORD access, tk::HANDLE* token) {
+toolkit::BOOL Win32System::OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD access,
+                                            toolkit::HANDLE* token) {
     HANDLE opened = nullptr;
     const BOOL result = ::OpenProcessToken(systemHandle(process), access, &opened);
     *token = toolkitHandle(opened);
     return result;
 }
 
-tk::BOOL Win32System::LookupPrivilegeValueA(const char* systemName, const char* name,
-                                            tk::LUID* luid) {
+toolkit::BOOL Win32System::LookupPrivilegeValueA(const char* systemName, const char* name,
+                                                 toolkit::LUID* luid) {
     return ::LookupPrivilegeValueA(systemName, name, reinterpret_cast<LUID*>(luid));
 }
 
-tk::BOOL Win32System::AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL disableAll,
-                                            tk::TOKEN_PRIVILEGES2* newState, tk::DWORD bufferLength,
-                                            tk::TOKEN_PRIVILEGES2* previousState,
-                                            tk::DWORD* returnLength) {
+toolkit::BOOL Win32System::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::BOOL disableAll,
+                                                 toolkit::TOKEN_PRIVILEGES2* newState,
+                                                 toolkit::DWORD bufferLength,
+                                                 toolkit::TOKEN_PRIVILEGES2* previousState,
+                                                 toolkit::DWORD* returnLength) {
     DWORD needed = returnLength ? *returnLength : 0;
     const BOOL result = ::AdjustTokenPrivileges(
         systemHandle(token), disableAll, reinterpret_cast<TOKEN_PRIVILEGES*>(newState),
@@ -131,8 +136,8 @@ tk::BOOL Win32System::AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL disableAl
     return result;
 }
 
-tk::BOOL Win32System::ExitWindowsEx(tk::UINT flags, tk::DWORD reason) {
+toolkit::BOOL Win32System::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) {
     return ::ExitWindowsEx(flags, reason);
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -2,42 +2,46 @@
 
 #include "WinApi.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // The named system calls, each one the real call of user32, shell32, kernel32, advapi32, winmm
 // or comctl32. The toolkit's records have the system's layout on 32-bit Windows (RecordLayout.cpp
 // checks it), so they are handed over as they are.
-class Win32System final : public tk::System {
+class Win32System final : public toolkit::System {
 public:
     std::string toAnsi(std::string_view utf8) override;
     std::string fromAnsi(std::string_view ansi) override;
     void InitCommonControls() override;
-    tk::BOOL SetWindowPos(tk::HWND hWnd, tk::HWND insertAfter, int x, int y, int cx, int cy,
-                          tk::UINT flags) override;
-    tk::LONG_PTR GetWindowLongA(tk::HWND hWnd, int index) override;
-    tk::LONG_PTR SetWindowLongA(tk::HWND hWnd, int index, tk::LONG_PTR value) override;
-    tk::LRESULT CallWindowProcA(tk::LONG_PTR proc, tk::HWND hWnd, tk::UINT msg, tk::WPARAM wParam,
-                                tk::LPARAM lParam) override;
-    tk::BOOL SetForegroundWindow(tk::HWND hWnd) override;
-    tk::UINT RegisterWindowMessageA(const char* name) override;
-    tk::BOOL Shell_NotifyIconA(tk::DWORD message, tk::NOTIFYICONDATAA_V1* data) override;
-    tk::DWORD GetPrivateProfileStringA(const char* section, const char* key,
-                                       const char* defaultValue, char* buffer, tk::DWORD size,
-                                       const char* fileName) override;
-    tk::BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                        const char* fileName) override;
-    tk::BOOL sndPlaySoundA(const char* path, tk::UINT flags) override;
-    tk::BOOL GetVersionExA(tk::OSVERSIONINFOA* info) override;
-    tk::BOOL GetComputerNameA(char* buffer, tk::DWORD* size) override;
-    tk::HANDLE GetCurrentProcess() override;
-    tk::BOOL OpenProcessToken(tk::HANDLE process, tk::DWORD access, tk::HANDLE* token) override;
-    tk::BOOL LookupPrivilegeValueA(const char* systemName, const char* name,
-                                   tk::LUID* luid) override;
-    tk::BOOL AdjustTokenPrivileges(tk::HANDLE token, tk::BOOL disableAll,
-                                   tk::TOKEN_PRIVILEGES2* newState, tk::DWORD bufferLength,
-                                   tk::TOKEN_PRIVILEGES2* previousState,
-                                   tk::DWORD* returnLength) override;
-    tk::BOOL ExitWindowsEx(tk::UINT flags, tk::DWORD reason) override;
+    toolkit::BOOL SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y, int cx,
+                               int cy, toolkit::UINT flags) override;
+    toolkit::LONG_PTR GetWindowLongA(toolkit::HWND hWnd, int index) override;
+    toolkit::LONG_PTR SetWindowLongA(toolkit::HWND hWnd, int index,
+                                     toolkit::LONG_PTR value) override;
+    toolkit::LRESULT CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd, toolkit::UINT msg,
+                                     toolkit::WPARAM wParam, toolkit::LPARAM lParam) override;
+    toolkit::BOOL SetForegroundWindow(toolkit::HWND hWnd) override;
+    toolkit::UINT RegisterWindowMessageA(const char* name) override;
+    toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
+                                    toolkit::NOTIFYICONDATAA_V1* data) override;
+    toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
+                                            const char* defaultValue, char* buffer,
+                                            toolkit::DWORD size, const char* fileName) override;
+    toolkit::BOOL WritePrivateProfileStringA(const char* section, const char* key,
+                                             const char* value, const char* fileName) override;
+    toolkit::BOOL sndPlaySoundA(const char* path, toolkit::UINT flags) override;
+    toolkit::BOOL GetVersionExA(toolkit::OSVERSIONINFOA* info) override;
+    toolkit::BOOL GetComputerNameA(char* buffer, toolkit::DWORD* size) override;
+    toolkit::HANDLE GetCurrentProcess() override;
+    toolkit::BOOL OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD access,
+                                   toolkit::HANDLE* token) override;
+    toolkit::BOOL LookupPrivilegeValueA(const char* systemName, const char* name,
+                                        toolkit::LUID* luid) override;
+    toolkit::BOOL AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::BOOL disableAll,
+                                        toolkit::TOKEN_PRIVILEGES2* newState,
+                                        toolkit::DWORD bufferLength,
+                                        toolkit::TOKEN_PRIVILEGES2* previousState,
+                                        toolkit::DWORD* returnLength) override;
+    toolkit::BOOL ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) override;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -3,15 +3,15 @@
 #include "WideText.h"
 #include "toolkit/Error.h"
 
-namespace win32 {
+namespace platform::win32 {
 
-Win32TextBox::Win32TextBox(HWND owner, const tk::PixelRect& bounds)
+Win32TextBox::Win32TextBox(HWND owner, const toolkit::PixelRect& bounds)
     : m_edit(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
                              bounds.x, bounds.y, bounds.width, bounds.height, owner, nullptr,
                              moduleInstance(), nullptr)) {
     if (!m_edit) {
-        throw tk::Error("the text box cannot be created");
+        throw toolkit::Error("the text box cannot be created");
     }
     SendMessageW(m_edit.get(), WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -29,4 +29,4 @@ void Win32TextBox::setText(const std::string& utf8) {
     SetWindowTextW(m_edit.get(), toWide(utf8).c_str());
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -3,13 +3,13 @@
 #include "Handles.h"
 #include "WinApi.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // A single-line EDIT control, below every other child of the form: on the login window it
 // lies under the browser and is never seen.
-class Win32TextBox final : public tk::NativeTextBox {
+class Win32TextBox final : public toolkit::NativeTextBox {
 public:
-    Win32TextBox(HWND owner, const tk::PixelRect& bounds);
+    Win32TextBox(HWND owner, const toolkit::PixelRect& bounds);
 
     std::string text() const override;
     void setText(const std::string& utf8) override;
@@ -18,4 +18,4 @@ private:
     UniqueWindow m_edit;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -58,7 +58,7 @@ void Win32Transfer::abandon() {
 
 void Win32Transfer::execute(const std::string& url) {
     if (!m_session) {
-        throw tk::Error("no internet session");
+        throw toolkit::Error("no internet session");
     }
     abandon();
     m_shared = std::make_shared<Shared>();
@@ -68,7 +68,7 @@ void Win32Transfer::execute(const std::string& url) {
         m_worker = std::thread(&Win32Transfer::fetch, m_shared, m_session, toWide(url));
     } catch (const std::system_error&) {
         m_shared->running = false;
-        throw tk::Error("the transfer cannot start");
+        throw toolkit::Error("the transfer cannot start");
     }
 }
 
@@ -142,4 +142,4 @@ std::string Win32Transfer::getChunk(std::size_t maxBytes) {
     return chunk;
 }
 
-} // namespace win32
+} // namespace platform::win32

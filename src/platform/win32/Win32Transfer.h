@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-namespace win32 {
+namespace platform::win32 {
 
-class Win32Transfer final : public tk::NativeTransfer {
+class Win32Transfer final : public toolkit::NativeTransfer {
 public:
     explicit Win32Transfer(HINTERNET session);
     ~Win32Transfer() override;
@@ -58,4 +58,4 @@ private:
     UniqueInternet m_session;
 };
 
-} // namespace win32
+} // namespace platform::win32

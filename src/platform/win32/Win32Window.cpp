@@ -4,7 +4,7 @@
 #include "Win32Platform.h"
 #include "toolkit/Error.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -24,14 +24,14 @@ void registerClass(WNDPROC procedure) {
         return RegisterClassExW(&wc);
     }();
     if (atom == 0) {
-        throw tk::Error("the window class cannot be registered");
+        throw toolkit::Error("the window class cannot be registered");
     }
 }
 
 } // namespace
 
-Win32Window::Win32Window(Win32Platform& platform, const tk::WindowSpec& spec,
-                         tk::WindowSink& sink) {
+Win32Window::Win32Window(Win32Platform& platform, const toolkit::WindowSpec& spec,
+                         toolkit::WindowSink& sink) {
     registerClass(&Win32Window::procedure);
     RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
@@ -42,7 +42,7 @@ Win32Window::Win32Window(Win32Platform& platform, const tk::WindowSpec& spec,
                         CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                         nullptr, moduleInstance(), this);
     if (!created) {
-        throw tk::Error("the window cannot be created");
+        throw toolkit::Error("the window cannot be created");
     }
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(platform.largeIcon(spec.icon)));
@@ -109,7 +109,7 @@ void Win32Window::move(int x, int y) {
     SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-tk::PixelRect Win32Window::frame() const {
+toolkit::PixelRect Win32Window::frame() const {
     RECT r{};
     GetWindowRect(m_hWnd, &r);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -151,16 +151,17 @@ void Win32Window::bringToFront() {
     BringWindowToTop(m_hWnd);
 }
 
-void Win32Window::setTimer(tk::UINT id, tk::UINT intervalMs) {
+void Win32Window::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {
     SetTimer(m_hWnd, id, intervalMs, nullptr);
 }
 
-void Win32Window::killTimer(tk::UINT id) {
+void Win32Window::killTimer(toolkit::UINT id) {
     KillTimer(m_hWnd, id);
 }
 
-tk::LRESULT Win32Window::defaultProc(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) {
+toolkit::LRESULT Win32Window::defaultProc(toolkit::UINT msg, toolkit::WPARAM wParam,
+                                          toolkit::LPARAM lParam) {
     return DefWindowProcW(m_hWnd, msg, wParam, lParam);
 }
 
-} // namespace win32
+} // namespace platform::win32

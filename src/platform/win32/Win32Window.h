@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 class Win32Platform;
 
@@ -12,27 +12,29 @@ class Win32Platform;
 // box, a taskbar button while shown. One window class serves every form; each window keeps the
 // object that owns it in its user data and hands every message that reaches the end of its
 // procedure chain to the form.
-class Win32Window final : public tk::NativeWindow {
+class Win32Window final : public toolkit::NativeWindow {
 public:
-    Win32Window(Win32Platform& platform, const tk::WindowSpec& spec, tk::WindowSink& sink);
+    Win32Window(Win32Platform& platform, const toolkit::WindowSpec& spec,
+                toolkit::WindowSink& sink);
     ~Win32Window() override;
     Win32Window(const Win32Window&) = delete;
     Win32Window& operator=(const Win32Window&) = delete;
 
-    tk::HWND handle() const override { return toolkitWindow(m_hWnd); }
+    toolkit::HWND handle() const override { return toolkitWindow(m_hWnd); }
     void show() override;
     void hide() override;
     bool visible() const override;
     void setCaption(const std::string& utf8) override;
     std::string caption() const override;
     void move(int x, int y) override;
-    tk::PixelRect frame() const override;
+    toolkit::PixelRect frame() const override;
     int windowState() const override;
     void setWindowState(int state) override;
     void bringToFront() override;
-    void setTimer(tk::UINT id, tk::UINT intervalMs) override;
-    void killTimer(tk::UINT id) override;
-    tk::LRESULT defaultProc(tk::UINT msg, tk::WPARAM wParam, tk::LPARAM lParam) override;
+    void setTimer(toolkit::UINT id, toolkit::UINT intervalMs) override;
+    void killTimer(toolkit::UINT id) override;
+    toolkit::LRESULT defaultProc(toolkit::UINT msg, toolkit::WPARAM wParam,
+                                 toolkit::LPARAM lParam) override;
 
     HWND hwnd() const { return m_hWnd; }
 
@@ -43,9 +45,9 @@ private:
     HWND m_hWnd = nullptr;
     // Null while the window is being created or destroyed: the form knows no window then, and
     // those messages go to the system's default procedure.
-    tk::WindowSink* m_sink = nullptr;
+    toolkit::WindowSink* m_sink = nullptr;
     // While a hidden window changes its state: the system's move must not show it.
     bool m_keepHidden = false;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -19,21 +19,21 @@
 
 static_assert(sizeof(void*) == 4, "the Win32 platform is built for 32-bit Windows");
 
-namespace win32 {
+namespace platform::win32 {
 
 // Window and icon handles are 32-bit integers in the toolkit and pointers in the system; on
 // 32-bit Windows both are the same 32 bits.
-inline HWND systemWindow(tk::HWND hWnd) {
+inline HWND systemWindow(toolkit::HWND hWnd) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hWnd));
 }
-inline tk::HWND toolkitWindow(HWND hWnd) {
-    return static_cast<tk::HWND>(reinterpret_cast<std::uintptr_t>(hWnd));
+inline toolkit::HWND toolkitWindow(HWND hWnd) {
+    return static_cast<toolkit::HWND>(reinterpret_cast<std::uintptr_t>(hWnd));
 }
-inline HICON systemIcon(tk::HICON icon) {
+inline HICON systemIcon(toolkit::HICON icon) {
     return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(icon));
 }
-inline tk::HICON toolkitIcon(HICON icon) {
-    return static_cast<tk::HICON>(reinterpret_cast<std::uintptr_t>(icon));
+inline toolkit::HICON toolkitIcon(HICON icon) {
+    return static_cast<toolkit::HICON>(reinterpret_cast<std::uintptr_t>(icon));
 }
 
 // The module that holds the resources and registers the window classes: the executable.
@@ -41,4 +41,4 @@ inline HINSTANCE moduleInstance() {
     return GetModuleHandleW(nullptr);
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::uint64_t BusConnection::remainingMicroseconds() const {
     return left.count() > 0 ? static_cast<std::uint64_t>(left.count()) : 0;
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

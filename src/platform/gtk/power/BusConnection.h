@@ -13,7 +13,7 @@
 #include <systemd/sd-bus.h>
 #include <variant>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 struct BusCloser {
     void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
@@ -66,4 +66,4 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

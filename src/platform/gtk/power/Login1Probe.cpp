@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     if (error != std::errc{} || stop != end || stop == text) {
         return 2;
     }
-    return orvanekf::gtk::requestSessionEnd(flags) ? 0 : 1;
+    return platform::gtk::requestSessionEnd(flags) ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool requestSessionEnd(std::uint32_t exitWindowsFlags) {
     return endOwnSession(*bus);
 }
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

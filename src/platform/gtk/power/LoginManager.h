@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace orvanekf::gtk {
+namespace platform::gtk {
 
 // Asks the system's login manager (org.freedesktop.login1 on the system bus) for the action
 // that the ExitWindowsEx flags name; true when the login manager accepted the call.
@@ -20,4 +20,4 @@ namespace orvanekf::gtk {
 // bus gives false.
 bool requestSessionEnd(std::uint32_t exitWindowsFlags);
 
-} // namespace orvanekf::gtk
+} // namespace platform::gtk

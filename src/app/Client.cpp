@@ -1,0 +1,60 @@
+#include "Client.h"
+
+#include "common/Settings.h"
+#include "power/PowerActions.h"
+#include "toolkit/App.h"
+#include "toolkit/Platform.h"
+
+namespace app {
+
+namespace {
+
+bool onSomeWorkArea(const toolkit::PixelRect& window,
+                    const std::vector<toolkit::PixelRect>& areas) {
+    for (const toolkit::PixelRect& area : areas) {
+        const bool apart = window.x + window.width <= area.x || area.x + area.width <= window.x ||
+                           window.y + window.height <= area.y || area.y + area.height <= window.y;
+        if (!apart) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// `tray` refers to frmMain before frmMain is constructed; it only uses it after start-up.
+Client::Client() : tray(startup.traydata, frmMain), frmMain(startup, tray, Form2, Form1) {}
+
+void Client::Main() {
+    if (toolkit::App::PrevInstance()) {
+        toolkit::App::endNow();
+    }
+    toolkit::System& sys = toolkit::system();
+    sys.InitCommonControls();
+    const std::string arguments = toolkit::App::Command();
+    if (!arguments.empty()) {
+        power::powerActionTest(arguments, startup.version);
+    }
+
+    frmMain.load();
+    common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());
+    startup.hideonclose = toolkit::kTrue;
+    startup.inifile = toolkit::App::Path() + "\\" + toolkit::App::Title() + ".ini";
+
+    const common::Position position = common::ReadPosition(startup.inifile);
+    frmMain.setLeft(position.left);
+    frmMain.setTop(position.top);
+    // A position that puts the window wholly outside every monitor's work area (a monitor
+    // that is gone, say) would leave the agent without a way to log in.
+    if (!onSomeWorkArea(frmMain.native().frame(), toolkit::platform().workAreas())) {
+        frmMain.setLeft(0);
+        frmMain.setTop(0);
+    }
+
+    sys.SetWindowPos(frmMain.hWnd(), toolkit::HWND_TOPMOST, 0, 0, 0, 0,
+                     toolkit::SWP_NOMOVE | toolkit::SWP_NOSIZE);
+    frmMain.show();
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+#include "Settings.h"
+
+#include "toolkit/Form.h"
+#include "toolkit/Platform.h"
+#include "toolkit/Text.h"
+
+#include <array>
+
+namespace common {
+
+namespace {
+
+constexpr toolkit::DWORD kBufferSize = 255;
+
+float readEdge(const std::string& key, const std::string& ansiPath) {
+    toolkit::System& sys = toolkit::system();
+    std::array<char, kBufferSize> buffer{};
+    sys.GetPrivateProfileStringA("Position", key.c_str(), "0", buffer.data(), kBufferSize,
+                                 ansiPath.c_str());
+    // The text up to the first NUL; anything that is not a number counts as 0.
+    const std::string value = sys.fromAnsi(buffer.data());
+    return toolkit::text::toSingle(value).value_or(0.0f);
+}
+
+} // namespace
+
+void WriteIni(const std::string& section, const std::string& key, const std::string& value,
+              const std::string& path) {
+    toolkit::System& sys = toolkit::system();
+    sys.WritePrivateProfileStringA(sys.toAnsi(section).c_str(), sys.toAnsi(key).c_str(),
+                                   sys.toAnsi(value).c_str(), sys.toAnsi(path).c_str());
+}
+
+void SavePosition(toolkit::Form& window, const std::string& path) {
+    if (window.windowState() != 0) {
+        return;
+    }
+    WriteIni("Position", "Left", toolkit::text::fromSingle(window.left()), path);
+    WriteIni("Position", "Top", toolkit::text::fromSingle(window.top()), path);
+}
+
+Position ReadPosition(const std::string& path) {
+    const std::string ansiPath = toolkit::system().toAnsi(path);
+    Position position;
+    position.left = readEdge("Left", ansiPath);
+    position.top = readEdge("Top", ansiPath);
+    return position;
+}
+
+} // namespace common

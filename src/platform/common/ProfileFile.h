@@ -1,0 +1,28 @@
+#pragma once
+
+// A reader and writer of profile (INI) files that behave like the system's profile functions,
+// for platforms that have none (the simulated platform, Linux).
+//
+// - Section and key names compare without regard to ASCII case.
+// - Lines that start with ";" are comments; lines without "=" inside a section are ignored.
+// - A value loses surrounding white space, and one pair of matching quotes around it.
+// - A UTF-8 byte-order mark at the start is skipped on reading and kept on writing.
+// - Writing creates the file, the section or the key where missing, replaces the value where it
+//   is there, and keeps every other section, key, comment and the order of the lines. The new
+//   text goes to a temporary file that is renamed over the old one, so a crash never leaves a
+//   truncated file.
+//
+// Texts are bytes in the caller's code page; nothing is converted.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::common::profile {
+
+std::optional<std::string> read(const std::string& path, std::string_view section,
+                                std::string_view key);
+bool write(const std::string& path, std::string_view section, std::string_view key,
+           std::string_view value);
+
+} // namespace platform::common::profile

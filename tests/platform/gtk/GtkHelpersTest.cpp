@@ -1,0 +1,120 @@
+// The GTK platform's conversions and tables, each against the system behaviour it stands in for.
+
+#include "platform/gtk/AnsiText.h"
+#include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/GtkSystem.h"
+#include "platform/gtk/PopupMenu.h"
+#include "platform/gtk/TrayArea.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::gtk::GtkPlatform;
+using platform::gtk::GtkSystem;
+
+TEST(AnsiText, KeepsWellFormedTextAndMarksEveryStrayByte) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"Orvane在线客服客户端", "Orvane在线客服客户端"},
+        {"emoji \xF0\x9F\x98\x80 ok", "emoji \xF0\x9F\x98\x80 ok"},
+        {"\x80"
+         "a",
+         "?a"},                       // a continuation byte alone
+        {"\xC0\x80", "??"},           // an overlong NUL
+        {"\xE0\x80\xAF", "???"},      // an overlong "/"
+        {"\xED\xA0\x80", "???"},      // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", "????"}, // past U+10FFFF
+        {"\xE5\x9C", "??"},           // cut short at the end
+        {"\xE5\x9C"
+         "x\xE5\x9C\xA8",
+         "??x在"}, // cut short before more text
+        {"\xFF\xFE", "??"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(platform::gtk::wellFormedUtf8(c.in), c.out);
+    }
+}
+
+TEST(TwipsPerPixel, IsAWholeNumberSoTheTrayDecodingStaysExact) {
+    const std::vector<std::pair<double, int>> cases = {{96, 15}, {120, 12}, {144, 10}, {192, 8},
+                                                       {72, 20}, {100, 14}, {0, 15},   {-1, 15}};
+    for (const auto& [dpi, twips] : cases) {
+        SCOPED_TRACE(dpi);
+        const int scale = GtkPlatform::twipsPerPixelFor(dpi);
+        EXPECT_EQ(scale, twips);
+        // The client recovers the mouse message from x = message * scale, in floats.
+        const float x = 516.0f * static_cast<float>(scale);
+        EXPECT_EQ(x / static_cast<float>(scale), 516.0f);
+    }
+}
+
+TEST(PopupMenuLabel, TurnsAccessKeysIntoMnemonics) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"隐藏(&H)", "隐藏(_H)"},      {"&Popup", "_Popup"}, {"Save && Exit", "Save & Exit"},
+        {"snake_case", "snake__case"}, {"plain", "plain"},   {"trailing&", "trailing_"},
+    };
+    for (const auto& [caption, label] : cases) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(platform::gtk::PopupMenu::mnemonicLabel(caption), label);
+    }
+}
+
+TEST(TrayMouse, MapsButtonEventsToTheShellsMouseMessages) {
+    using platform::gtk::TrayArea;
+    struct Case {
+        GdkEventType type;
+        guint button;
+        std::optional<toolkit::UINT> message;
+    };
+    const std::vector<Case> cases = {
+        {GDK_BUTTON_PRESS, 1, 513},          {GDK_BUTTON_RELEASE, 1, 514},
+        {GDK_2BUTTON_PRESS, 1, 515},         {GDK_BUTTON_PRESS, 3, 516},
+        {GDK_BUTTON_RELEASE, 3, 517},        {GDK_2BUTTON_PRESS, 3, 518},
+        {GDK_BUTTON_PRESS, 2, 519},          {GDK_3BUTTON_PRESS, 1, std::nullopt},
+        {GDK_BUTTON_PRESS, 8, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " button " + std::to_string(c.button));
+        EXPECT_EQ(TrayArea::mouseMessage(c.type, c.button), c.message);
+    }
+}
+
+TEST(ComputerName, IsTheHostsFirstLabelInCapitalsCutToFifteen) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"agent-pc", "AGENT-PC"},
+        {"desk7.example.com", "DESK7"},
+        {"a-very-long-host-name", "A-VERY-LONG-HOS"},
+        {"", ""},
+    };
+    for (const auto& [host, name] : cases) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(GtkSystem::computerNameFor(host), name);
+    }
+}
+
+TEST(Version, ComesFromTheKernelRelease) {
+    struct Case {
+        std::string release;
+        toolkit::DWORD major, minor, build;
+    };
+    const std::vector<Case> cases = {
+        {"6.1.0-18-amd64", 6, 1, 0}, {"5.10.209", 5, 10, 209}, {"6.8", 6, 8, 0}, {"", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        toolkit::OSVERSIONINFOA info{};
+        GtkSystem::versionFromRelease(c.release, info);
+        EXPECT_EQ(info.dwMajorVersion, c.major);
+        EXPECT_EQ(info.dwMinorVersion, c.minor);
+        EXPECT_EQ(info.dwBuildNumber, c.build);
+    }
+}
+
+} // namespace
