@@ -27,12 +27,12 @@ bool onSomeWorkArea(const toolkit::PixelRect& window,
 Client::Client() : tray(startup.traydata, frmMain), frmMain(startup, tray, Form2, Form1) {}
 
 void Client::Main() {
-    if (toolkit::App::PrevInstance()) {
+    if (toolkit::App::prevInstance()) {
         toolkit::App::endNow();
     }
     toolkit::System& sys = toolkit::system();
     sys.InitCommonControls();
-    const std::string arguments = toolkit::App::Command();
+    const std::string arguments = toolkit::App::commandLine();
     if (!arguments.empty()) {
         power::powerActionTest(arguments, startup.version);
     }
@@ -40,7 +40,7 @@ void Client::Main() {
     frmMain.load();
     common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());
     startup.hideonclose = toolkit::kTrue;
-    startup.inifile = toolkit::App::Path() + "\\" + toolkit::App::Title() + ".ini";
+    startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
 
     const common::Position position = common::ReadPosition(startup.inifile);
     frmMain.setLeft(position.left);

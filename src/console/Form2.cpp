@@ -6,10 +6,11 @@
 
 namespace console {
 
-Form2::Form2() : toolkit::Form({"Orvane在线客服", 13560, 8400, toolkit::IconId::Normal}) {}
+Form2::Form2()
+    : toolkit::Form({"Orvane在线客服", kClientWidth, kClientHeight, toolkit::IconId::Normal}) {}
 
 void Form2::onLoad() {
-    const std::string path = toolkit::App::Path() + "\\" + "exit.jpg";
+    const std::string path = toolkit::App::path() + "\\" + "exit.jpg";
     try {
         Picture1.loadPicture(path);
     } catch (const toolkit::Error&) {

@@ -10,12 +10,24 @@
 
 namespace console {
 
+// The console's client area, in twips: 904 x 560 pixels at 96 dpi.
+inline constexpr int kClientWidth = 13560;
+inline constexpr int kClientHeight = 8400;
+// WebBrowser1 covers the whole client area and runs 15 twips past its right and bottom edges.
+inline constexpr int kBrowserWidth = kClientWidth + 15;
+inline constexpr int kBrowserHeight = kClientHeight + 15;
+// Picture1 is never shown; it only receives the picture.
+inline constexpr int kPictureLeft = 2160;
+inline constexpr int kPictureTop = 6650;
+inline constexpr int kPictureWidth = 495;
+inline constexpr int kPictureHeight = 375;
+
 class Form2 : public toolkit::Form {
 public:
     Form2();
 
-    toolkit::WebBrowser WebBrowser1{*this, 0, 0, 13575, 8415};
-    toolkit::PictureBox Picture1{*this, 2160, 6650, 495, 375};
+    toolkit::WebBrowser WebBrowser1{*this, 0, 0, kBrowserWidth, kBrowserHeight};
+    toolkit::PictureBox Picture1{*this, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight};
 
 private:
     void onLoad() override;

@@ -12,7 +12,7 @@ namespace loginwindow {
 
 frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
                  watch::Form1& form1)
-    : toolkit::Form({"Orvane在线客服客户端", 4860, 3360, toolkit::IconId::Normal}),
+    : toolkit::Form({"Orvane在线客服客户端", kClientWidth, kClientHeight, toolkit::IconId::Normal}),
       m_startup(startup), m_tray(tray),
       m_alerts(alert, Timer1, tray, *this, form1,
                [this](const std::string& path) { PlaySound(path); }),

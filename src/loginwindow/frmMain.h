@@ -36,6 +36,19 @@ class Form1;
 
 namespace loginwindow {
 
+// The login window's client area, in twips: 324 x 224 pixels at 96 dpi.
+inline constexpr int kClientWidth = 4860;
+inline constexpr int kClientHeight = 3360;
+// WebBrowser1 covers the whole client area and runs 75 twips past its right edge and 135 twips
+// past its bottom edge.
+inline constexpr int kBrowserWidth = kClientWidth + 75;
+inline constexpr int kBrowserHeight = kClientHeight + 135;
+// Text1, the poll's query value, lies under the browser, where nobody sees or clicks it.
+inline constexpr int kQueryBoxLeft = 1200;
+inline constexpr int kQueryBoxTop = 3000;
+inline constexpr int kQueryBoxWidth = 1695;
+inline constexpr int kQueryBoxHeight = 495;
+
 class frmMain : public toolkit::Form {
 public:
     frmMain(common::StartupModule& startup, tray::TrayPresence& tray, console::Form2& console,
@@ -47,8 +60,8 @@ public:
     // removes the tray icon, and the program ends at once.
     void ExitClient();
 
-    toolkit::WebBrowser WebBrowser1{*this, 0, 0, 4935, 3495};
-    toolkit::TextBox Text1{*this, 1200, 3000, 1695, 495};
+    toolkit::WebBrowser WebBrowser1{*this, 0, 0, kBrowserWidth, kBrowserHeight};
+    toolkit::TextBox Text1{*this, kQueryBoxLeft, kQueryBoxTop, kQueryBoxWidth, kQueryBoxHeight};
     toolkit::Inet Inet1{*this};
     toolkit::Timer Timer1{*this, 500, false, [this] { m_alerts.blinkStep(); }};
     toolkit::Timer Timer2{*this, 2000, false, [this] { m_poll.requestStep(); }};

@@ -11,11 +11,11 @@ namespace toolkit {
 
 struct App {
     // The executable's folder, without a trailing separator.
-    static std::string Path() { return platform().appPath(); }
-    static std::string Title() { return "Orvanekf"; }
-    static bool PrevInstance() { return platform().prevInstance(); }
+    static std::string path() { return platform().appPath(); }
+    static std::string title() { return "Orvanekf"; }
+    static bool prevInstance() { return platform().prevInstance(); }
     // The command-line arguments as one text, without the program's own name.
-    static std::string Command() { return platform().commandLine(); }
+    static std::string commandLine() { return platform().commandLine(); }
     // Ends the program at once.
     [[noreturn]] static void endNow() {
         platform().endNow();
@@ -26,7 +26,6 @@ struct App {
 
 struct Screen {
     static float TwipsPerPixelX() { return platform().twipsPerPixelX(); }
-    static float TwipsPerPixelY() { return platform().twipsPerPixelY(); }
 };
 
 } // namespace toolkit

@@ -22,7 +22,7 @@ NativeTextBox& TextBox::native() {
     return *m_native;
 }
 
-std::string TextBox::Text() {
+std::string TextBox::text() {
     return native().text();
 }
 

@@ -13,7 +13,7 @@ public:
     TextBox(Form& owner, int left, int top, int width, int height);
     ~TextBox() override;
 
-    std::string Text();
+    std::string text();
     void setText(const std::string& text);
 
 private:

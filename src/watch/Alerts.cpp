@@ -27,7 +27,7 @@ void Alerts::rules(std::size_t length) {
         m_state.noplay = 0;
     }
     if (m_state.noplay == 0) {
-        m_playSound(toolkit::App::Path() + "\\msg.wav");
+        m_playSound(toolkit::App::path() + "\\msg.wav");
         m_state.noplay = 1;
     }
     // The icon itself changes only in the blink step.

@@ -8,7 +8,11 @@ namespace watch {
 // loaded, hidden, the first time its icon is read.
 class Form1 : public toolkit::Form {
 public:
-    Form1() : toolkit::Form({"Form1", 4800, 3600, toolkit::IconId::Alternate}) {}
+    // Nobody sees its size; it is the toolkit's size for a new form.
+    static constexpr int kClientWidth = 4800;
+    static constexpr int kClientHeight = 3600;
+
+    Form1() : toolkit::Form({"Form1", kClientWidth, kClientHeight, toolkit::IconId::Alternate}) {}
 };
 
 } // namespace watch

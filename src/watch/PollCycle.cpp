@@ -47,7 +47,7 @@ void PollCycle::requestStep() {
         if (m_transfer.StillExecuting()) {
             return;
         }
-        m_transfer.Execute(pollAddress(m_queryBox.Text()));
+        m_transfer.Execute(pollAddress(m_queryBox.text()));
         m_requestTimer.setEnabled(false);
         m_collectTimer.setEnabled(true);
     } catch (const std::exception&) {

@@ -100,7 +100,7 @@ TEST(Startup, OnlyTheLoginWatchRunsAfterTheLoad) {
                                     &m.mnuPopupTurnOFF, &m.mnuPopupSep1, &m.mnuPopupExit}) {
         EXPECT_TRUE(item->enabled()) << item->caption();
     }
-    EXPECT_EQ(m.Text1.Text(), "");
+    EXPECT_EQ(m.Text1.text(), "");
     EXPECT_EQ(m.alert.noplay, 0);
     EXPECT_EQ(m.alert.smlan, 0);
     EXPECT_EQ(m.alert.blinkphase, 0);

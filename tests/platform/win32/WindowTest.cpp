@@ -172,9 +172,9 @@ TEST_F(WindowTest, TheTextBoxIsAnEditControlUnderTheBrowser) {
     EXPECT_EQ(_wcsicmp(className, L"Edit"), 0);
     EXPECT_EQ(GetWindow(below, GW_HWNDNEXT), nullptr);
 
-    EXPECT_EQ(form.text.Text(), "");
+    EXPECT_EQ(form.text.text(), "");
     form.text.setText("  jsuserid 值 ");
-    EXPECT_EQ(form.text.Text(), "  jsuserid 值 ");
+    EXPECT_EQ(form.text.text(), "  jsuserid 值 ");
 }
 
 TEST_F(WindowTest, TheBrowserIsInPlaceAtItsBounds) {
