@@ -19,29 +19,18 @@ import tempfile
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE / "lib"), str(HERE.parent / "tests" / "e2e"),
-                str(HERE.parent / "tests" / "wine")]
-
-import latency  # noqa: E402
-import machine  # noqa: E402
-import network  # noqa: E402
-import polling  # noqa: E402
-import proctree  # noqa: E402
-import startup  # noqa: E402
-import steady  # noqa: E402
-import winefigures  # noqa: E402
-from alerts import IconWatch, SoundWatch  # noqa: E402
-from capture import Capture  # noqa: E402
-from helpdesk import HelpDesk, Visitor  # noqa: E402
-from requestlog import RequestLog  # noqa: E402
-from screen import Screen  # noqa: E402
-from subjects import (ChromiumSubject, ClientSubject, FloorSubject,  # noqa: E402
-                      version_of_chromium)
-from tray import Tray  # noqa: E402
-from waiting import wait_for  # noqa: E402
-from world import World  # noqa: E402
-from xresources import XResources  # noqa: E402
+from lib import latency, machine, polling, proctree, startup, steady, winefigures
+from lib.alerts import IconWatch, SoundWatch
+from lib.capture import Capture
+from lib.requestlog import RequestLog
+from lib.subjects import ChromiumSubject, ClientSubject, FloorSubject, version_of_chromium
+from lib.world import World
+from lib.xresources import XResources
+from orvanekf_test import network
+from orvanekf_test.helpdesk import HelpDesk, Visitor
+from orvanekf_test.screen import Screen
+from orvanekf_test.tray import Tray
+from orvanekf_test.waiting import wait_for
 
 # The port the Win32 build's default host (localhost) means.
 WIN32_PORT = 80

@@ -39,7 +39,9 @@ results=bench/results
 # Debian's interpreter: python3-xlib and python3-matplotlib are installed for it, whatever
 # other python3 comes first on the PATH.
 python=/usr/bin/python3
-# The scripts import the end-to-end tests' helpers; no byte code is left in the source tree.
+# The scripts import the test-support package (tests/support/orvanekf_test) and their own
+# bench/lib; no byte code is left in the source tree.
+export PYTHONPATH="$PWD/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 
 client=build/bench-linux/src/main/Orvanekf

@@ -15,18 +15,13 @@ import sys
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE / "lib"), str(HERE.parent / "tests" / "e2e")]
-
-import machine  # noqa: E402
-import network  # noqa: E402
-import polling  # noqa: E402
-import proctree  # noqa: E402
-from agentdesk import AgentDesk  # noqa: E402
-from helpdesk import Visitor  # noqa: E402
-from subjects import ClientSubject  # noqa: E402
-from world import World  # noqa: E402
-from xresources import XResources  # noqa: E402
+from lib import machine, polling, proctree
+from lib.subjects import ClientSubject
+from lib.world import World
+from lib.xresources import XResources
+from orvanekf_test import network
+from orvanekf_test.agentdesk import AgentDesk
+from orvanekf_test.helpdesk import Visitor
 
 ALERT_EVERY = 180
 ALERT_LASTS = 90

@@ -15,9 +15,8 @@ The agent's own session then answers the visitor, which ends the alert at the cl
 import random
 import time
 
-from agentdesk import AgentDesk
-from helpdesk import Visitor
-from requestlog import POLL
+from orvanekf_test.agentdesk import AgentDesk
+from orvanekf_test.helpdesk import POLL, Visitor
 
 # The longest random pause: one poll cycle.
 CYCLE_SECONDS = 3.0

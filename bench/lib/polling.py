@@ -5,8 +5,9 @@ could run, a loopback capture (the requests' bytes and the packets around them).
 
 import statistics
 
-import capture
-from requestlog import POLL
+from orvanekf_test.helpdesk import POLL
+
+from . import capture
 
 
 def measure(requests, capture_path, port):

@@ -1,37 +1,15 @@
 """The help desk's request log, read as it grows, each line stamped with the moment it was seen.
 
-The help desk writes one line per request on its standard error (the end-to-end helpers copy it
+The help desk writes one line per request on its standard error (orvanekf_test.helpdesk copies it
 into a file, line by line); a line holds the body bytes, the bytes sent on the wire for the
 whole response (sent=) and the number of the TCP connection the request came on (conn=).
 """
 
-import re
 import threading
 import time
-from dataclasses import dataclass
 
-LINE = re.compile(r"^(?P<method>[A-Z]+) (?P<path>\S+) (?P<status>\d{3}) (?P<size>\d+)"
-                  r"(?: sent=(?P<sent>\d+))?(?: conn=(?P<conn>\d+))?")
-POLL = "/Lumrek/l.asp?jsuserid="
-
-
-@dataclass(frozen=True)
-class Logged:
-    seen: float  # time.monotonic() when the line was read
-    method: str
-    path: str
-    status: int
-    size: int  # body bytes
-    sent: int  # response bytes on the wire
-    conn: int
-
-
-def parse(line, seen=0.0):
-    match = LINE.match(line)
-    if not match:
-        return None
-    return Logged(seen, match["method"], match["path"], int(match["status"]), int(match["size"]),
-                  int(match["sent"] or 0), int(match["conn"] or 0))
+from orvanekf_test.helpdesk import POLL, parse_request
+from orvanekf_test.waiting import wait_for
 
 
 class RequestLog:
@@ -59,7 +37,7 @@ class RequestLog:
             now = time.monotonic()
             lines = (self._partial + chunk).split("\n")
             self._partial = lines.pop()
-            parsed = [entry for line in lines if (entry := parse(line, now))]
+            parsed = [entry for line in lines if (entry := parse_request(line, now))]
             with self._lock:
                 self._entries.extend(parsed)
 
@@ -71,13 +49,9 @@ class RequestLog:
         return [entry for entry in self.entries(since) if entry.path == POLL]
 
     def wait_for(self, what, matches, since, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            found = next((entry for entry in self.entries(since) if matches(entry)), None)
-            if found:
-                return found
-            time.sleep(0.01)
-        raise TimeoutError(f"waited {seconds:g} s for {what}")
+        return wait_for(what, lambda: next(
+            (entry for entry in self.entries(since) if matches(entry)), None), seconds,
+            interval=0.01)
 
     def stop(self):
         self._stopping = True

@@ -4,7 +4,7 @@ memory of each program's process tree, and its CPU time and wakeups over a windo
 
 import time
 
-import proctree
+from . import proctree
 
 
 def measure(subject, settle_seconds, cpu_seconds, after_login=None, extra=None):

@@ -12,15 +12,14 @@ import shutil
 import subprocess
 import time
 
-import processes
-import proctree
-from client import ClientFolder
+from orvanekf_test import processes
+from orvanekf_test.client import CONSOLE_CAPTION, ClientFolder
+from orvanekf_test.helpdesk import ADMIN_MARKER, MAIN_TITLE
+
+from . import proctree
 
 LOGIN_PAGE = "kflogin.asp"
 MAIN_PAGE = "main.asp"
-ADMIN_MARKER = "客服-管理端"
-MAIN_TITLE = "客服工作台"
-CONSOLE_CAPTION = "Orvane在线客服"
 TYPE_DELAY_MS = 30
 PAGE_SECONDS = 30
 STOP_SECONDS = 10

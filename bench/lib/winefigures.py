@@ -1,11 +1,11 @@
 """The Win32 client's figures under Wine: the executable's size, the DLLs it imports (and whether
 each is one that Windows itself provides), and what the running client costs after its start.
 
-The client runs in a Wine session of its own (the Win32 tests' wine_session module: a copy of a
-base prefix, its own Xvfb and wineserver, a virtual desktop), with a help desk on the port the
-executable was built for, so that its browser's first request is seen going out. Debian has no
-HTML engine for Wine's browser control: the page does not render and the login cannot happen,
-so only the start is measured.
+The client runs in a Wine session of its own, as in the Win32 tests (orvanekf_test.wine_session:
+a copy of a base prefix, its own Xvfb and wineserver, a virtual desktop), with a help desk on
+the port the executable was built for, so that its browser's first request is seen going out.
+Debian has no HTML engine for Wine's browser control: the page does not render and the login
+cannot happen, so only the start is measured.
 """
 
 import os
@@ -13,8 +13,10 @@ import re
 import subprocess
 import time
 
-import proctree
-import wine_session
+from orvanekf_test import wine_session
+from orvanekf_test.waiting import Timeout
+
+from . import proctree
 
 OBJDUMP = "i686-w64-mingw32-objdump"
 SETTLE_SECONDS = 3  # RSS that moves less than a percent in this long counts as settled
@@ -76,7 +78,7 @@ def measure(exe, base_prefix, requests):
                                       lambda entry: entry.path.endswith("kflogin.asp"),
                                       started, MOST_SECONDS)
             figures["seconds_to_login_page_request"] = asked.seen - started
-        except TimeoutError:
+        except Timeout:
             figures["seconds_to_login_page_request"] = None
         history = []
         while time.monotonic() < deadline:

@@ -7,10 +7,11 @@ import shutil
 import tempfile
 from pathlib import Path
 
-from desktop import Desktop
-from helpdesk import HelpDesk, page_title
-from requestlog import RequestLog
-from windows import WindowWatch
+from orvanekf_test.desktop import Desktop
+from orvanekf_test.helpdesk import HelpDesk, page_title
+
+from .requestlog import RequestLog
+from .windows import WindowWatch
 
 
 class World:

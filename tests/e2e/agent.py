@@ -5,8 +5,8 @@ The pages' text fields are found on the screen as white boxes on the pages' ligh
 background, so the steps do not depend on where the help desk happens to lay them out.
 """
 
-from screen import Rect
-from waiting import Timeout, wait_for
+from orvanekf_test.screen import Rect
+from orvanekf_test.waiting import Timeout, wait_for
 
 WHITE = (255, 255, 255)
 # A text field is a white box at least this wide, and of the height of one line to a few lines;

@@ -11,17 +11,18 @@ properties and pixels, the help desk's request log, and a recording of the sound
 import sys
 import time
 
+from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
+from orvanekf_test.helpdesk import (ADMIN_MARKER, LOGIN_PAGE, MAIN_PAGE, POLL, Visitor,
+                                    page_title)
+from orvanekf_test.screen import PropertyWatch
+from orvanekf_test.sound import Recorder
+from orvanekf_test.tray import COLOUR, GREY, NOTHING
+from orvanekf_test.waiting import holds, wait_for
+
 import harness
 from agent import answer_first_waiting, log_in
-from client import TWIPS_PER_PIXEL
-from helpdesk import Visitor, page_title
-from screen import PropertyWatch
-from sound import Recorder
-from steps import (ADMIN_MARKER, CONSOLE_AREA, LOGIN_AREA, LOGIN_CAPTION, LOGIN_PAGE, MAIN_PAGE,
-                   POLL, console, drag_title_bar, gone_from_screen, login_window, one,
-                   open_menu, poll_answer, request_to, shown)
-from tray import COLOUR, GREY, NOTHING
-from waiting import holds, wait_for
+from steps import (CONSOLE_AREA, LOGIN_AREA, console, drag_title_bar, gone_from_screen,
+                   login_window, one, open_menu, poll_answer, request_to, shown)
 
 # Where the agent drags the login window by its title bar before logging in.
 MOVED_TO = (240, 160)

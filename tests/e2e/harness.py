@@ -16,15 +16,15 @@ import time
 import traceback
 from pathlib import Path
 
-import network
-from client import ClientFolder
-from desktop import Desktop, missing_programs
-from drive import Drive
-from helpdesk import HelpDesk
-from screen import Screen
-from tray import Tray
+from orvanekf_test import network
+from orvanekf_test.checks import SKIPPED
+from orvanekf_test.client import ClientFolder
+from orvanekf_test.desktop import Desktop, missing_programs
+from orvanekf_test.drive import Drive
+from orvanekf_test.helpdesk import HelpDesk
+from orvanekf_test.screen import Screen
+from orvanekf_test.tray import Tray
 
-SKIPPED = 77
 LOOPBACK_HOSTS = ("localhost", "127.0.0.1")
 
 

@@ -10,11 +10,12 @@ gets a logged-in client of its own, in the same desktop, one after the other.
 import signal
 import sys
 
+from orvanekf_test.tray import COLOUR, NOTHING
+from orvanekf_test.waiting import wait_for
+
 import harness
 from agent import log_in
 from steps import drag_title_bar, login_window
-from tray import COLOUR, NOTHING
-from waiting import wait_for
 
 SIGNALS = (signal.SIGTERM, signal.SIGHUP)
 MOVED_TO = (300, 200)

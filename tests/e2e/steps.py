@@ -1,17 +1,12 @@
 """Checks and moves that the scenarios and the walk-through share: the client's windows as the
 window manager sees them, the help desk's requests that matter, and the tray menu."""
 
-from waiting import wait_for
+from orvanekf_test.client import CONSOLE_CAPTION
+from orvanekf_test.helpdesk import POLL
+from orvanekf_test.waiting import wait_for
 
-LOGIN_CAPTION = "Orvane在线客服客户端"
-CONSOLE_CAPTION = "Orvane在线客服"
-ADMIN_MARKER = "客服-管理端"
 LOGIN_AREA = (324, 224)
 CONSOLE_AREA = (904, 560)
-
-LOGIN_PAGE = "/Lumrek/kflogin.asp"
-MAIN_PAGE = "/Lumrek/main.asp"
-POLL = "/Lumrek/l.asp?jsuserid="
 
 
 def one(items, what):

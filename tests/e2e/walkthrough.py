@@ -16,17 +16,17 @@ import tempfile
 import time
 from pathlib import Path
 
+from orvanekf_test.client import CONSOLE_CAPTION, ClientFolder
+from orvanekf_test.desktop import Desktop, missing_programs
+from orvanekf_test.drive import Drive
+from orvanekf_test.helpdesk import MAIN_PAGE, POLL, HelpDesk, Visitor
+from orvanekf_test.screen import Rect, Screen
+from orvanekf_test.sound import Recorder
+from orvanekf_test.tray import COLOUR, GREY, Tray
+from orvanekf_test.waiting import wait_for
+
 from agent import answer_first_waiting, fill_in_login
-from client import ClientFolder
-from desktop import Desktop, missing_programs
-from drive import Drive
-from helpdesk import HelpDesk, Visitor
-from screen import Rect, Screen
-from sound import Recorder
-from steps import (CONSOLE_CAPTION, MAIN_PAGE, POLL, console, login_window, open_menu,
-                   poll_answer, request_to)
-from tray import COLOUR, GREY, Tray
-from waiting import wait_for
+from steps import console, login_window, open_menu, poll_answer, request_to
 
 BACKGROUND = "#3b6e8f"
 MARGIN = 10

@@ -28,11 +28,11 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+from orvanekf_test.checks import SKIPPED, Failure, check
+from orvanekf_test.client import ASSETS, ICON_SIZES, LOGIN_CAPTION
+
 PACKAGE = "orvanekf"
 APP_DIR = "opt/orvanekf"
-ICON_SIZES = (16, 24, 32, 48)
-CAPTION = "Orvane在线客服客户端"
 # The libraries the client links; dpkg-shlibdeps must have found each, with a version.
 LINKED_PACKAGES = ("libc6", "libstdc++6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4",
                    "libgstreamer1.0-0", "libglib2.0-0", "libsystemd0", "libx11-6")
@@ -42,21 +42,12 @@ SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 SYSTEM_PYTHON = "/usr/bin/python3"
 
 
-class Failure(Exception):
-    pass
-
-
 def run(*command, check=True, **kwargs):
     result = subprocess.run(command, capture_output=True, text=True, **kwargs)
     if check and result.returncode != 0:
         raise Failure(f"{' '.join(command)} ended with {result.returncode}:\n"
                       f"{result.stdout}{result.stderr}")
     return result
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def expected_entries():
@@ -73,8 +64,7 @@ def expected_entries():
         entries[path] = (kind, mode)
 
     add(f"{APP_DIR}/Orvanekf", "-", "rwxr-xr-x")
-    for name in ["msg.wav", "exit.jpg"] + [f"{look}-{size}.png" for look in ("normal", "alternate")
-                                            for size in ICON_SIZES]:
+    for name in ASSETS:
         add(f"{APP_DIR}/{name}", "-", "rw-r--r--")
     add("usr/bin/orvanekf", "l", f"/{APP_DIR}/Orvanekf")
     add("usr/share/applications/orvanekf.desktop", "-", "rw-r--r--")
@@ -93,7 +83,7 @@ def listed_entries(deb):
     for line in run("dpkg-deb", "-c", deb).stdout.splitlines():
         fields = line.split(None, 5)
         mode, owner, name = fields[0], fields[1], fields[5]
-        expect(owner == "root/root", f"{name} belongs to {owner}, not root/root")
+        check(owner == "root/root", f"{name} belongs to {owner}, not root/root")
         name = name[2:] if name.startswith("./") else name
         if mode[0] == "l":
             name, target = name.split(" -> ")
@@ -104,7 +94,7 @@ def listed_entries(deb):
 
 
 def png_size(data):
-    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file")
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file")
     return struct.unpack(">II", data[16:24])
 
 
@@ -115,7 +105,7 @@ def check_contents(args):
     differences = [f"  {path}: {listed.get(path)} in the package, {expected.get(path)} expected"
                    for path in sorted(set(listed) | set(expected))
                    if listed.get(path) != expected.get(path)]
-    expect(not differences, "the package's files differ:\n" + "\n".join(differences))
+    check(not differences, "the package's files differ:\n" + "\n".join(differences))
 
     fields = {name: run("dpkg-deb", "-f", deb, name).stdout.strip()
               for name in ("Package", "Version", "Architecture", "Section", "Priority",
@@ -124,50 +114,48 @@ def check_contents(args):
     for name, value in (("Package", PACKAGE), ("Version", args.version),
                         ("Architecture", architecture), ("Section", "net"),
                         ("Priority", "optional")):
-        expect(fields[name] == value, f"{name} is {fields[name]!r}, not {value!r}")
-    expect(re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", fields["Maintainer"]),
-           f"Maintainer {fields['Maintainer']!r} is not a name and an address")
+        check(fields[name] == value, f"{name} is {fields[name]!r}, not {value!r}")
+    check(re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", fields["Maintainer"]),
+          f"Maintainer {fields['Maintainer']!r} is not a name and an address")
     depends = {part.split()[0]: part for part in fields["Depends"].split(", ")}
     for package in LINKED_PACKAGES:
-        expect(package in depends, f"Depends lacks {package}: {fields['Depends']}")
-    expect(any("(>= " in part for part in depends.values()),
-           f"Depends has no versions from the libraries' symbols: {fields['Depends']}")
+        check(package in depends, f"Depends lacks {package}: {fields['Depends']}")
+    check(any("(>= " in part for part in depends.values()),
+          f"Depends has no versions from the libraries' symbols: {fields['Depends']}")
     for plugins in ("gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"):
-        expect(plugins in fields["Recommends"], f"Recommends lacks {plugins}")
-    expect(CAPTION in fields["Description"], "the description does not name the client")
+        check(plugins in fields["Recommends"], f"Recommends lacks {plugins}")
+    check(LOGIN_CAPTION in fields["Description"], "the description does not name the client")
 
     control = run("dpkg-deb", "-I", deb).stdout
-    expect(re.search(r"\*\s+postrm\s+#!/bin/sh", control),
-           f"postrm is missing, not executable or not a shell script:\n{control}")
+    check(re.search(r"\*\s+postrm\s+#!/bin/sh", control),
+          f"postrm is missing, not executable or not a shell script:\n{control}")
 
     with tempfile.TemporaryDirectory(prefix="orvanekf-deb.") as root:
         run("dpkg-deb", "-x", deb, root)
         root = pathlib.Path(root)
         assets = pathlib.Path(args.assets)
-        for name in ["msg.wav", "exit.jpg"] + [f"{look}-{size}.png"
-                                               for look in ("normal", "alternate")
-                                               for size in ICON_SIZES]:
-            expect((root / APP_DIR / name).read_bytes() == (assets / name).read_bytes(),
-                   f"{APP_DIR}/{name} is not the asset")
+        for name in ASSETS:
+            check((root / APP_DIR / name).read_bytes() == (assets / name).read_bytes(),
+                  f"{APP_DIR}/{name} is not the asset")
         for size in ICON_SIZES:
             icon = (root / f"usr/share/icons/hicolor/{size}x{size}/apps/orvanekf.png").read_bytes()
-            expect(icon == (assets / f"normal-{size}.png").read_bytes(),
-                   f"the {size}x{size} theme icon is not the normal icon")
-            expect(png_size(icon) == (size, size), f"the {size}x{size} icon is {png_size(icon)}")
+            check(icon == (assets / f"normal-{size}.png").read_bytes(),
+                  f"the {size}x{size} theme icon is not the normal icon")
+            check(png_size(icon) == (size, size), f"the {size}x{size} icon is {png_size(icon)}")
 
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
         entry.read(root / "usr/share/applications/orvanekf.desktop", encoding="utf-8")
         desktop = entry["Desktop Entry"]
-        for key, value in (("Type", "Application"), ("Name", CAPTION), ("Exec", "orvanekf"),
-                           ("Icon", "orvanekf"), ("Categories", "Network;"),
-                           ("Terminal", "false")):
-            expect(desktop.get(key) == value,
-                   f"the desktop entry's {key} is {desktop.get(key)!r}, not {value!r}")
+        for key, value in (("Type", "Application"), ("Name", LOGIN_CAPTION),
+                           ("Exec", "orvanekf"), ("Icon", "orvanekf"),
+                           ("Categories", "Network;"), ("Terminal", "false")):
+            check(desktop.get(key) == value,
+                  f"the desktop entry's {key} is {desktop.get(key)!r}, not {value!r}")
 
         sections = run("readelf", "-S", "-W", str(root / APP_DIR / "Orvanekf")).stdout
         for section in (".symtab", ".debug_info", ".comment"):
-            expect(f" {section} " not in sections, f"the client still has {section}")
+            check(f" {section} " not in sections, f"the client still has {section}")
     print(f"{deb}: {os.path.getsize(deb)} bytes, {len(listed)} entries, Depends: "
           f"{fields['Depends']}")
 
@@ -183,8 +171,8 @@ def check_lintian(args):
     output = result.stdout + result.stderr
     print(output, end="")
     bad = [line for line in output.splitlines() if re.match(r"[EW]: ", line)]
-    expect(not bad, "lintian reports errors or warnings:\n" + "\n".join(bad))
-    expect(result.returncode == 0, f"lintian ended with {result.returncode}")
+    check(not bad, "lintian reports errors or warnings:\n" + "\n".join(bad))
+    check(result.returncode == 0, f"lintian ended with {result.returncode}")
     return 0
 
 
@@ -207,7 +195,7 @@ def check_install(args):
     if os.geteuid() != 0 or not shutil.which("apt-get"):
         print("installing a package needs root and apt-get: skipped")
         return SKIPPED
-    missing = [tool for tool in ("setpriv", "wmctrl", "xdotool", "xwininfo", "xprop")
+    missing = [tool for tool in ("setpriv", "wmctrl", "xwininfo", "xprop")
                if not shutil.which(tool)]
     if missing:
         print(f"{', '.join(missing)} not installed (scripts/install-deps.sh e2e package): "
@@ -221,9 +209,9 @@ def check_install(args):
     home = tempfile.mkdtemp(prefix="orvanekf-agent.")
     try:
         apt_get("install", "--no-install-recommends", os.path.abspath(args.deb))
-        expect(installed(), f"{PACKAGE} is not installed after apt-get install")
-        expect(os.readlink("/usr/bin/orvanekf") == f"/{APP_DIR}/Orvanekf",
-               "/usr/bin/orvanekf does not link to the client")
+        check(installed(), f"{PACKAGE} is not installed after apt-get install")
+        check(os.readlink("/usr/bin/orvanekf") == f"/{APP_DIR}/Orvanekf",
+              "/usr/bin/orvanekf does not link to the client")
 
         # The agent runs the client with a home of its own, in a desktop of its own; the
         # session's XDG folders are fresh, so the settings go to a folder the test can see.
@@ -238,20 +226,20 @@ def check_install(args):
              args.session, SYSTEM_PYTHON,
              str(pathlib.Path(__file__).with_name("installed_client.py"))],
             env=env, cwd=home, timeout=240)
-        expect(session.returncode == 0, f"the installed client's session failed "
-                                        f"({session.returncode})")
-        expect(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
-               "the settings went into the application folder")
+        check(session.returncode == 0, f"the installed client's session failed "
+                                       f"({session.returncode})")
+        check(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
+              "the settings went into the application folder")
         apt_get("remove", PACKAGE)
-        expect(not installed(), f"{PACKAGE} is still installed after apt-get remove")
+        check(not installed(), f"{PACKAGE} is still installed after apt-get remove")
         for path in ("/usr/bin/orvanekf", f"/{APP_DIR}/Orvanekf", f"/{APP_DIR}"):
-            expect(not os.path.lexists(path), f"{path} is still there after apt-get remove")
+            check(not os.path.lexists(path), f"{path} is still there after apt-get remove")
     finally:
         # Purging leaves nothing of the package on the machine, whatever failed before.
         if status():
             apt_get("purge", PACKAGE)
         shutil.rmtree(home, ignore_errors=True)
-    expect(not status(), f"dpkg still knows {PACKAGE} after apt-get purge: {status()}")
+    check(not status(), f"dpkg still knows {PACKAGE} after apt-get purge: {status()}")
     return 0
 
 

@@ -6,7 +6,6 @@ application folder is not writable for the agent. The next start reads that file
 
 Exit status 0 when all of it holds; the reason and the client's output otherwise.
 """
-import configparser
 import os
 import pathlib
 import re
@@ -15,62 +14,35 @@ import sys
 import tempfile
 import time
 
+from orvanekf_test.checks import Failure
+from orvanekf_test.client import ICON_SIZES, LOGIN_CAPTION, TWIPS_PER_PIXEL, saved_position
+from orvanekf_test.screen import Screen
+from orvanekf_test.waiting import wait_for
+
 APP_DIR = pathlib.Path("/opt/orvanekf")
-CAPTION = "Orvane在线客服客户端"
-# x-session.sh runs the X server at 96 dpi: 15 twips a pixel.
-TWIPS_PER_PIXEL = 15
 START_SECONDS = 40
 EXIT_SECONDS = 20
 PLACED_AT = (200, 150)
-ICON_SIZES = [16, 24, 32, 48]
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def tool(*command):
-    result = subprocess.run(command, capture_output=True, text=True)
-    return result.stdout if result.returncode == 0 else None
+# x-session.sh's desktop, whose programs this one shares.
+SCREEN = Screen(os.environ)
 
 
 def login_window():
-    out = tool("xdotool", "search", "--onlyvisible", "--name", f"^{CAPTION}$")
-    return int(out.split()[0]) if out else None
+    return next((window for window in SCREEN.managed_windows()
+                 if SCREEN.name(window) == LOGIN_CAPTION
+                 and (geometry := SCREEN.geometry(window)) and geometry.viewable), None)
 
 
 def frame_origin(window):
     """Where the window's frame is: its own area less the window manager's frame extents."""
-    info = tool("xwininfo", "-id", str(window))
-    extents = tool("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
-    if not info or not extents or "=" not in extents:
-        return None
-    left, _, top, _ = (int(part) for part in extents.split("=")[1].split(","))
-    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-    return (x - left, y - top)
+    frame = SCREEN.frame(window)
+    return None if frame is None else (frame.x, frame.y)
 
 
 def icon_sizes(window):
     """The sizes of the pictures in the window's icon (_NET_WM_ICON)."""
-    out = tool("xprop", "-id", str(window), "_NET_WM_ICON") or ""
-    return sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", out)})
-
-
-def saved_position(path):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.read(path, encoding="utf-8-sig")
-    return (int(float(parser["Position"]["Left"])), int(float(parser["Position"]["Top"])))
+    icon = SCREEN.property(window, "_NET_WM_ICON") or ""
+    return tuple(sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", icon)}))
 
 
 class Client:

@@ -4,7 +4,7 @@
     installer_test.py --prefix BASE --installer SETUP.EXE --release DIR --probe PROBE
     installer_test.py --no-makensis
 
-In a Wine session of its own (tests/wine/wine_session.py):
+In a Wine session of its own (orvanekf_test.wine_session):
   1. "SETUP.EXE /S" installs the client, its two files and the uninstaller into
      %LOCALAPPDATA%\\Programs\\Orvanekf, adds the Start menu shortcut and registers the
      uninstaller under HKCU;
@@ -26,26 +26,17 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wine"))
-import client_e2e  # noqa: E402
-import wine_session  # noqa: E402
+from orvanekf_test import wine_session
+from orvanekf_test.checks import SKIPPED, Failure, check
+from orvanekf_test.client import LOGIN_CAPTION
+from orvanekf_test.waiting import eventually
+from orvanekf_test.window_probe import WINDOW_CLASS, WM_CLOSE, Watch
 
-SKIPPED = 77
-CAPTION = client_e2e.CAPTION
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanekf"
 INSTALLED = {"Orvanekf.exe", "msg.wav", "exit.jpg", "Uninstall.exe"}
 # NSIS gives up with this status when its .onInit aborts.
 ABORTED = 2
 UNINSTALL_SECONDS = 60
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def files_under(root):
@@ -70,7 +61,7 @@ class Installation:
         self.folder = user / "AppData" / "Local" / "Programs" / "Orvanekf"
         self.windows_folder = "C:\\" + str(self.folder.relative_to(self.drive)).replace("/", "\\")
         self.shortcut = (user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" /
-                         "Programs" / f"{CAPTION}.lnk")
+                         "Programs" / f"{LOGIN_CAPTION}.lnk")
         self.ini = self.folder / "Orvanekf.ini"
 
     def snapshot(self):
@@ -85,11 +76,11 @@ class Installation:
         uninstaller = self.folder / "Uninstall.exe"
         check(self.session.run(str(uninstaller), "/S", *options, timeout=60) == 0,
               "the uninstaller did not start")
-        check(wine_session.wait_for(lambda: not uninstaller.exists(), UNINSTALL_SECONDS),
+        check(eventually(lambda: not uninstaller.exists(), UNINSTALL_SECONDS),
               "the uninstaller did not remove itself")
         # Its last steps come after deleting itself: the folder, the shortcut, the key.
-        check(wine_session.wait_for(lambda: not self.registered() and
-                                    not self.shortcut.exists(), UNINSTALL_SECONDS),
+        check(eventually(lambda: not self.registered() and not self.shortcut.exists(),
+                         UNINSTALL_SECONDS),
               "the uninstaller left its shortcut or its registration")
 
     def registration(self):
@@ -131,10 +122,11 @@ class Installation:
 def run_client(install):
     """The installed client: its window, the installer refusing while it runs, and its Exit."""
     session = install.session
-    watch = client_e2e.Watch(session, install.args.probe)
+    watch = Watch(session, install.args.probe)
     client = session.start(str(install.folder / "Orvanekf.exe"))
     shown = watch.first_visible()
-    check(shown["caption"] == CAPTION, f"the login window's caption is {shown['caption']!r}")
+    check(shown["caption"] == LOGIN_CAPTION,
+          f"the login window's caption is {shown['caption']!r}")
 
     before = {path.name: path.stat().st_mtime_ns for path in install.folder.iterdir()}
     check(install.setup() == ABORTED, "the installer went on with the client running")
@@ -146,7 +138,7 @@ def run_client(install):
     check(after == before, "the folder changed while the client ran")
 
     check(not install.ini.exists(), "the client wrote its settings at start-up")
-    session.run(install.args.probe, "post", client_e2e.WINDOW_CLASS, str(client_e2e.WM_CLOSE),
+    session.run(install.args.probe, "post", WINDOW_CLASS, str(WM_CLOSE),
                 "0", "0", timeout=60)
     try:
         client.wait(timeout=30)

@@ -3,7 +3,7 @@
 
     client_e2e.py --prefix BASE --client EXE --probe PROBE --host HOST[:PORT] CASE
 
-Each case runs in a Wine session of its own (wine_session.py) with a fresh copy of the
+Each case runs in a Wine session of its own (orvanekf_test.wine_session) with a fresh copy of the
 release folder. The probe (probe/WindowProbe.cpp) runs in the same desktop and watches the
 client's windows from outside or sends them messages; the help desk logs every request.
 
@@ -19,26 +19,12 @@ import sys
 import threading
 import time
 
-import wine_session
-
-WINDOW_CLASS = "OrvanekfForm"
-CAPTION = "Orvane在线客服客户端"
-# Wine's screen has 96 dots per inch: 15 twips to the pixel.
-TWIPS_PER_PIXEL = 15
-WM_CLOSE = 0x0010
-WM_QUERYENDSESSION = 0x0011
-WM_ENDSESSION = 0x0016
-WATCH_MS = 60000
-APPEAR_TIMEOUT = 40
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+from orvanekf_test import wine_session
+from orvanekf_test.checks import Failure, check
+from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
+from orvanekf_test.waiting import eventually
+from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION,
+                                        WM_QUERYENDSESSION, Watch)
 
 
 # --- the help desk ---------------------------------------------------------------------------
@@ -100,50 +86,6 @@ class HelpDesk:
             server.server_close()
 
 
-# --- what the probe saw ----------------------------------------------------------------------
-
-def parse_window(line):
-    head, _, caption = line.partition(" caption=")
-    fields = dict(part.split("=", 1) for part in head.split()[1:])
-    fields["caption"] = caption
-    return fields
-
-
-class Watch:
-    """The probe watching the client's windows, started before the client."""
-
-    def __init__(self, session, probe):
-        self.file = os.path.join(session.folder, "watch.txt")
-        self.process = session.start(probe, "watch", WINDOW_CLASS, str(WATCH_MS),
-                                     wine_session.windows_path(self.file))
-        check(wine_session.wait_for(lambda: self.lines()[:1] == ["ready"], APPEAR_TIMEOUT),
-              "the probe did not start")
-
-    def lines(self):
-        try:
-            with open(self.file, encoding="utf-8") as watch:
-                return watch.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def windows(self):
-        return [parse_window(line) for line in self.lines() if line.startswith("window ")]
-
-    def first_visible(self, timeout=APPEAR_TIMEOUT):
-        found = []
-
-        def seen():
-            found[:] = [w for w in self.windows() if w["visible"] == "1"]
-            return bool(found)
-
-        check(wine_session.wait_for(seen, timeout), "no window of the client became visible")
-        return found[0]
-
-    def latest(self, hwnd):
-        states = [w for w in self.windows() if w["hwnd"] == hwnd]
-        return states[-1] if states else None
-
-
 # --- the cases -------------------------------------------------------------------------------
 
 class Case:
@@ -188,7 +130,7 @@ def case_login_window(case, desk):
     watch = Watch(case.session, case.args.probe)
     client = case.start_client()
     shown = watch.first_visible()
-    check(shown["caption"] == CAPTION, "caption when shown: %r" % shown["caption"])
+    check(shown["caption"] == LOGIN_CAPTION, "caption when shown: %r" % shown["caption"])
     check((shown["x"], shown["y"]) == ("100", "60"),
           "shown at %s,%s instead of the stored 100,60" % (shown["x"], shown["y"]))
     check(shown["topmost"] == "1", "the login window is not topmost")
@@ -196,11 +138,11 @@ def case_login_window(case, desk):
           "client area %s" % shown["client"])
     check(shown["maximizebox"] == "0" and shown["minimizebox"] == "1" and
           shown["thickframe"] == "0", "not a fixed window with a minimise box: %s" % shown)
-    check(wine_session.wait_for(lambda: "/Lumrek/kflogin.asp" in desk.requests, 30),
+    check(eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests, 30),
           "the login page was not requested: %s" % desk.requests)
     # The login watch copies the browser's title into the caption once a second; Wine's
     # browser shows no page, so the title it copies is empty.
-    check(wine_session.wait_for(lambda: watch.latest(shown["hwnd"])["caption"] == "", 10),
+    check(eventually(lambda: watch.latest(shown["hwnd"])["caption"] == "", 10),
           "the login watch did not take over the caption")
     check(client.poll() is None, "the client ended by itself")
     check(case.ini_text() == stored, "the settings file changed while the client ran")
@@ -248,7 +190,7 @@ def case_close_before_login(case, desk):
           "without a settings file the window is at %s,%s" % (shown["x"], shown["y"]))
     check(not os.path.exists(case.ini), "start-up created the settings file")
     case.probe("move", WINDOW_CLASS, "200", "150")
-    check(wine_session.wait_for(
+    check(eventually(
         lambda: (watch.latest(shown["hwnd"])["x"], watch.latest(shown["hwnd"])["y"]) ==
         ("200", "150"), 10), "the window did not move")
     case.probe("post", WINDOW_CLASS, str(WM_CLOSE), "0", "0")
@@ -270,7 +212,7 @@ def case_logoff(case, desk):
     # The log-off reached the session: the system asked every program, the probe too, whether
     # the session may end. Wine sends that question from its own process, so it can reach the
     # probe after the client has already gone.
-    asked = wine_session.wait_for(lambda: "queryendsession" in watch.lines(), timeout=30)
+    asked = eventually(lambda: "queryendsession" in watch.lines(), 30)
     check(asked, "the session was not asked to end: %s" % watch.lines())
 
 

@@ -7,7 +7,7 @@ import argparse
 import sys
 import time
 
-import wine_session
+from orvanekf_test import wine_session
 
 
 def main():

@@ -11,7 +11,7 @@ import argparse
 import subprocess
 import sys
 
-import wine_session
+from orvanekf_test import wine_session
 
 
 def main():

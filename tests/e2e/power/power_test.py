@@ -27,6 +27,8 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
+from orvanekf_test import processes
+
 HERE = Path(__file__).resolve().parent
 FAKE_LOGIND = HERE / "fake_logind.py"
 BUS_CONFIG_TEMPLATE = HERE / "private-system-bus.conf.in"
@@ -224,13 +226,7 @@ def read_line(process, seconds):
 
 
 def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    processes.stop(process)
     if process.stdout:
         process.stdout.close()
 

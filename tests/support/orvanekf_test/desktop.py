@@ -8,16 +8,15 @@ desktop, bus or sound server is used, and stop() ends all of it, also after a fa
 """
 
 import os
-import select
 import shutil
 import subprocess
-import time
 from pathlib import Path
 
-import processes
-from waiting import wait_for
+from orvanekf_test import processes, xvfb
+from orvanekf_test.waiting import wait_for
 
-HERE = Path(__file__).resolve().parent
+# The window manager's settings for this desktop; the file says what they are.
+JWMRC = Path(__file__).resolve().with_name("desktop.jwmrc")
 SCREEN = (1280, 800)
 SINK = "orvanekf_test"
 START_SECONDS = 20
@@ -28,21 +27,6 @@ PROGRAMS = ("Xvfb", "xrdb", "xsetroot", "jwm", "dbus-daemon", "pulseaudio", "pac
 
 def missing_programs():
     return [program for program in PROGRAMS if shutil.which(program) is None]
-
-
-def _read_line(fd, seconds, what):
-    """Reads the first line a child writes into a pipe, with a limit."""
-    data = b""
-    deadline = time.monotonic() + seconds
-    while not data.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise RuntimeError(f"{what} did not start within {seconds} s")
-        chunk = os.read(fd, 256)
-        if not chunk:
-            raise RuntimeError(f"{what} ended before it was ready")
-        data += chunk
-    return data.decode().strip()
 
 
 class Desktop:
@@ -91,10 +75,13 @@ class Desktop:
         return subprocess.run(args, env=self.env, check=True, capture_output=True, text=True,
                               **options).stdout
 
-    def _daemon(self, name, args, **options):
+    def _log(self, name):
         log = open(self.logs / f"{name}.log", "wb")
         self._log_files.append(log)
-        process = self.spawn(args, stdout=log, stderr=subprocess.STDOUT, **options)
+        return log
+
+    def _daemon(self, name, args, **options):
+        process = self.spawn(args, stdout=self._log(name), stderr=subprocess.STDOUT, **options)
         self._processes.append(process)
         return process
 
@@ -105,7 +92,7 @@ class Desktop:
             path.mkdir(parents=True, exist_ok=True)
         runtime.chmod(0o700)
         self.logs.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(HERE / "jwmrc", home / ".jwmrc")
+        shutil.copyfile(JWMRC, home / ".jwmrc")
 
         # Nothing of the user's session reaches the desktop's programs, and no proxy: the help
         # desk is on this machine's loopback, and libcurl and WebKit would honour one.
@@ -130,21 +117,9 @@ class Desktop:
         self.env = env
 
     def _start_x(self):
-        # -displayfd lets Xvfb pick a free display and tell its number; -noreset keeps the
-        # resources (Xft.dpi) when the last client disconnects; -dpi 96 because Xvfb says 100.
-        read_end, write_end = os.pipe()
-        try:
-            self._daemon("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                  f"{SCREEN[0]}x{SCREEN[1]}x24", "-dpi", "96", "-noreset",
-                                  "-nolisten", "tcp"], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            number = _read_line(read_end, START_SECONDS, "Xvfb")
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        self.env["DISPLAY"] = f":{number}"
+        process, display = xvfb.start(SCREEN, env=self.env, log=self._log("xvfb"))
+        self._processes.append(process)
+        self.env["DISPLAY"] = display
         self.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 96\n")
         if self.background:
             self.run(["xsetroot", "-solid", self.background])
@@ -165,8 +140,8 @@ class Desktop:
                                   f"--print-address={write_end}"], pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(read_end, START_SECONDS,
-                                                              "dbus-daemon")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = processes.read_line(
+                read_end, START_SECONDS, "dbus-daemon")
         finally:
             os.close(read_end)
             if write_end is not None:

@@ -16,15 +16,16 @@ import fcntl
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import time
 
-SKIP = 77
+from orvanekf_test import processes, xvfb
+from orvanekf_test.checks import SKIPPED
 
 # Wine's ANSI code page follows the Unix locale: 936, the agents' own, needs zh_CN.
 LOCALE = "zh_CN.UTF-8"
 DESKTOP_SIZE = "1024x768"
+# The X screen holds the virtual desktop with room to spare.
+SCREEN = (1280, 1024)
 READY_MARK = ".orvanekf-ready"
 
 # The registry of a base prefix: one virtual desktop for every program, and no crash dialog
@@ -77,26 +78,10 @@ class Display:
     """An Xvfb display of its own, on the first free display number."""
 
     def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "-noreset", "-dpi", "96"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
+        self.process, self.name = xvfb.start(SCREEN)
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        processes.stop(self.process, 10)
 
 
 def _run_quietly(args, env, log, timeout):
@@ -228,18 +213,4 @@ def main_guard(body):
         return body()
     except SkipTest as skip:
         print("SKIP:", skip)
-        return SKIP
-
-
-def wait_for(condition, timeout, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(interval)
-    return condition()
-
-
-if __name__ == "__main__":
-    sys.exit("a library for the Wine test scripts; run make_prefix.py, run_gtest.py or "
-             "client_e2e.py")
+        return SKIPPED

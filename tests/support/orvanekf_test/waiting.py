@@ -7,9 +7,22 @@ than expected after a fixed delay.
 
 import time
 
+from orvanekf_test.checks import Failure
 
-class Timeout(AssertionError):
+
+class Timeout(Failure):
     pass
+
+
+def eventually(probe, seconds, interval=0.05):
+    """Calls probe until it returns a true value or seconds have passed; returns its last value,
+    which is false when the time ran out."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
 
 
 def wait_for(what, probe, seconds=20.0, interval=0.1):
@@ -18,15 +31,10 @@ def wait_for(what, probe, seconds=20.0, interval=0.1):
     what names the awaited state for the failure message; the message also shows the last value
     the probe returned, which is usually the quickest clue to what went wrong.
     """
-    deadline = time.monotonic() + seconds
-    last = None
-    while True:
-        last = probe()
-        if last:
-            return last
-        if time.monotonic() >= deadline:
-            raise Timeout(f"waited {seconds:g} s for {what}; last seen: {last!r}")
-        time.sleep(interval)
+    value = eventually(probe, seconds, interval)
+    if not value:
+        raise Timeout(f"waited {seconds:g} s for {what}; last seen: {value!r}")
+    return value
 
 
 def holds(what, probe, expected, seconds, interval=0.2):
@@ -35,5 +43,5 @@ def holds(what, probe, expected, seconds, interval=0.2):
     while time.monotonic() < deadline:
         value = probe()
         if value != expected:
-            raise AssertionError(f"{what}: expected {expected!r} throughout, saw {value!r}")
+            raise Failure(f"{what}: expected {expected!r} throughout, saw {value!r}")
         time.sleep(interval)

@@ -12,12 +12,27 @@ import shutil
 import subprocess
 from pathlib import Path
 
-import processes
-from waiting import wait_for
+from orvanekf_test import processes
+from orvanekf_test.waiting import wait_for
 
+# The login window's caption before the login page's title replaces it, and the console's.
+LOGIN_CAPTION = "Orvane在线客服客户端"
+CONSOLE_CAPTION = "Orvane在线客服"
+ICON_SIZES = (16, 24, 32, 48)
 ASSETS = ("msg.wav", "exit.jpg",
-          *(f"{kind}-{size}.png" for kind in ("normal", "alternate") for size in (16, 24, 32, 48)))
+          *(f"{kind}-{size}.png" for kind in ("normal", "alternate") for size in ICON_SIZES))
 TWIPS_PER_PIXEL = 15  # at 96 dpi
+
+
+def saved_position(settings):
+    """(Left, Top) in twips from a settings file (Orvanekf.ini), or None without one."""
+    if not Path(settings).exists():
+        return None
+    parser = configparser.ConfigParser(interpolation=None, strict=False)
+    parser.optionxform = str
+    # utf-8-sig reads a file with a byte order mark as well as one without.
+    parser.read(settings, encoding="utf-8-sig")
+    return (int(float(parser["Position"]["Left"])), int(float(parser["Position"]["Top"])))
 
 
 class ClientFolder:
@@ -38,12 +53,7 @@ class ClientFolder:
 
     def position(self):
         """(Left, Top) in twips from the settings file, or None without one."""
-        if not self.settings.exists():
-            return None
-        parser = configparser.ConfigParser(interpolation=None, strict=False)
-        parser.optionxform = str
-        parser.read(self.settings, encoding="utf-8")
-        return (int(float(parser["Position"]["Left"])), int(float(parser["Position"]["Top"])))
+        return saved_position(self.settings)
 
     def start(self, desktop):
         self._starts += 1

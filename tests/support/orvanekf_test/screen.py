@@ -7,7 +7,7 @@ import threading
 from dataclasses import dataclass
 from pathlib import Path
 
-import processes
+from orvanekf_test import processes
 
 
 @dataclass(frozen=True)

@@ -8,7 +8,7 @@ silence of the null sink, and a run of loud frames is one sound. Short quiet gap
 import array
 from dataclasses import dataclass
 
-import processes
+from orvanekf_test import processes
 
 RATE = 16000
 FRAME_SAMPLES = RATE // 50  # 20 ms

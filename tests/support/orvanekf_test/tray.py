@@ -8,7 +8,7 @@ client whose window type is a popup menu; its rows of text are found by their in
 
 from dataclasses import dataclass
 
-from screen import luminance, saturated
+from orvanekf_test.screen import luminance, saturated
 
 COLOUR = "colour"
 GREY = "grey"

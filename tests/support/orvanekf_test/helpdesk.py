@@ -17,13 +17,23 @@ import urllib.parse
 import urllib.request
 from dataclasses import dataclass
 
-import processes
-from waiting import wait_for
+from orvanekf_test import processes
+from orvanekf_test.waiting import wait_for
 
 START_SECONDS = 20
 PASSWORD_LINE = re.compile(r"^demo agent: (\S+) / (\S+)$")
 LISTENING_LINE = re.compile(r"^listening on (http://\S+)$")
-REQUEST_LINE = re.compile(r"^(?P<method>[A-Z]+) (?P<path>\S+) (?P<status>\d{3}) (?P<size>\d+)")
+# A line of the request log: the body bytes, then the bytes sent on the wire for the whole
+# response (sent=) and the number of the TCP connection the request came on (conn=).
+REQUEST_LINE = re.compile(r"^(?P<method>[A-Z]+) (?P<path>\S+) (?P<status>\d{3}) (?P<size>\d+)"
+                          r"(?: sent=(?P<sent>\d+))?(?: conn=(?P<conn>\d+))?")
+# The pages the client asks for, as the log shows them (a query's parameters without their
+# values), and what the titles of the agent's pages hold.
+LOGIN_PAGE = "/Lumrek/kflogin.asp"
+MAIN_PAGE = "/Lumrek/main.asp"
+POLL = "/Lumrek/l.asp?jsuserid="
+ADMIN_MARKER = "客服-管理端"  # the management page's title, before the agent's name
+MAIN_TITLE = "客服工作台"  # the main page's title, before the agent's name
 
 
 @dataclass(frozen=True)
@@ -32,6 +42,18 @@ class Request:
     path: str  # with the names of the query parameters, without their values
     status: int
     size: int  # body bytes sent
+    sent: int = 0  # response bytes on the wire
+    conn: int = 0
+    seen: float = 0.0  # time.monotonic() when the line was read
+
+
+def parse_request(line, seen=0.0):
+    """The request of one line of the help desk's log, or None for any other line."""
+    match = REQUEST_LINE.match(line)
+    if not match:
+        return None
+    return Request(match["method"], match["path"], int(match["status"]), int(match["size"]),
+                   int(match["sent"] or 0), int(match["conn"] or 0), seen)
 
 
 class HelpDesk:
@@ -76,9 +98,7 @@ class HelpDesk:
             line = raw.decode("utf-8", "replace").rstrip("\n")
             self._log.write(line + "\n")
             self._log.flush()
-            if match := REQUEST_LINE.match(line):
-                request = Request(match["method"], match["path"], int(match["status"]),
-                                  int(match["size"]))
+            if request := parse_request(line, time.monotonic()):
                 with self._lock:
                     self._requests.append(request)
 
@@ -114,25 +134,42 @@ class _KeepRedirects(urllib.request.HTTPRedirectHandler):
         return None
 
 
+class Browser:
+    """A browser's side of the help desk over plain HTTP, with a cookie jar of its own."""
+
+    def __init__(self, base):
+        """base: the help desk's address, http://HOST:PORT/Lumrek/"""
+        self.base = base
+        # No proxy from the environment: the help desk is on this machine's loopback.
+        self._opener = urllib.request.build_opener(
+            urllib.request.ProxyHandler({}),
+            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()), _KeepRedirects())
+
+    def open(self, page, form=None):
+        """GETs the page, or POSTs the form to it; returns the status and the page's text."""
+        body = None if form is None else urllib.parse.urlencode(form).encode()
+        try:
+            with self._opener.open(self.base + page, body, timeout=10) as answer:
+                return answer.status, answer.read().decode("utf-8")
+        except urllib.error.HTTPError as answer:
+            return answer.code, answer.read().decode("utf-8", "replace")
+
+
+def form_token(page):
+    """The value of the page's form token, or None when the page has no form."""
+    token = re.search(r'name="csrf" value="([^"]*)"', page)
+    return None if token is None else html.unescape(token.group(1))
+
+
 class Visitor:
     """A visitor of the help desk's chat page, with a cookie jar of its own."""
 
     def __init__(self, helpdesk, name):
         self.name = name
-        self._page = helpdesk.address("chat.asp")
-        self._jar = http.cookiejar.CookieJar()
-        # No proxy from the environment: the help desk is on this machine's loopback.
-        self._opener = urllib.request.build_opener(
-            urllib.request.ProxyHandler({}), urllib.request.HTTPCookieProcessor(self._jar),
-            _KeepRedirects())
+        self._browser = Browser(helpdesk.base)
 
     def _open(self, data=None):
-        body = None if data is None else urllib.parse.urlencode(data).encode()
-        try:
-            with self._opener.open(self._page, body, timeout=10) as answer:
-                return answer.status, answer.read().decode("utf-8")
-        except urllib.error.HTTPError as answer:
-            return answer.code, answer.read().decode("utf-8", "replace")
+        return self._browser.open("chat.asp", data)
 
     def conversation(self):
         """The chat page's text, as the visitor reads it."""
@@ -147,11 +184,10 @@ class Visitor:
         status, page = self._open()
         if status != 200:
             raise AssertionError(f"the chat page answered {status}")
-        token = re.search(r'name="csrf" value="([^"]*)"', page)
+        token = form_token(page)
         if token is None:
             raise AssertionError("the chat page has no form token")
-        status, _ = self._open({"name": self.name, "message": message,
-                                "csrf": html.unescape(token.group(1))})
+        status, _ = self._open({"name": self.name, "message": message, "csrf": token})
         return status
 
 

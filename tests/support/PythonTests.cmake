@@ -1,0 +1,13 @@
+# The Python tests: every one of them imports the shared test-support package
+# (tests/support/orvanekf_test), which ctest puts on its PYTHONPATH. No byte code is left in the
+# source tree.
+set(ORVANEKF_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support)
+
+# orvanekf_python_test(NAME name COMMAND python script [arguments...]): add_test for a Python
+# script, with the package on its path before whatever PYTHONPATH the caller's shell holds.
+function(orvanekf_python_test)
+    cmake_parse_arguments(PARSE_ARGV 0 test "" NAME COMMAND)
+    add_test(NAME ${test_NAME} COMMAND ${test_COMMAND})
+    set_tests_properties(${test_NAME} PROPERTIES ENVIRONMENT_MODIFICATION
+        "PYTHONPATH=path_list_prepend:${ORVANEKF_TEST_SUPPORT};PYTHONDONTWRITEBYTECODE=set:1")
+endfunction()
