@@ -2,6 +2,7 @@
 # (tests/support/orvanekf_test), which ctest puts on its PYTHONPATH. No byte code is left in the
 # source tree.
 set(ORVANEKF_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support)
+find_program(ORVANEKF_PYTHON3 python3 REQUIRED)
 
 # orvanekf_python_test(NAME name COMMAND python script [arguments...]): add_test for a Python
 # script, with the package on its path before whatever PYTHONPATH the caller's shell holds.
@@ -11,3 +12,10 @@ function(orvanekf_python_test)
     set_tests_properties(${test_NAME} PROPERTIES ENVIRONMENT_MODIFICATION
         "PYTHONPATH=path_list_prepend:${ORVANEKF_TEST_SUPPORT};PYTHONDONTWRITEBYTECODE=set:1")
 endfunction()
+
+# The package's own pieces that need no desktop, wherever Python tests use it.
+if(ORVANEKF_WITH_GTK OR ORVANEKF_WITH_WIN32)
+    orvanekf_python_test(NAME support.python
+        COMMAND ${ORVANEKF_PYTHON3} ${ORVANEKF_TEST_SUPPORT}/support_test.py)
+    set_tests_properties(support.python PROPERTIES LABELS "support" TIMEOUT 60)
+endif()

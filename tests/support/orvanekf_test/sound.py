@@ -30,7 +30,8 @@ def sounds_in(samples):
         chunk = samples[frame * FRAME_SAMPLES:(frame + 1) * FRAME_SAMPLES]
         if max(chunk) < LOUD_PEAK and -min(chunk) < LOUD_PEAK:
             continue
-        if last is not None and frame - last > LONGEST_GAP_FRAMES:
+        # The quiet frames between this one and the last loud one.
+        if last is not None and frame - last - 1 > LONGEST_GAP_FRAMES:
             found.append((first, last))
             first = None
         if first is None:
