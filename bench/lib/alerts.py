@@ -11,11 +11,10 @@ import time
 
 from Xlib import X, display
 
-RATE = 16000
+from orvanekf_test.sound import RATE, loud, record
+
 BYTES_PER_SECOND = RATE * 2  # 16-bit mono
 FRAME_SAMPLES = RATE // 100  # 10 ms
-# Of 32767; the null sink's silence is exactly 0, the chime peaks far above this.
-LOUD_PEAK = 1000
 ICON_INTERVAL = 0.005
 
 
@@ -28,9 +27,7 @@ class SoundWatch:
     """
 
     def __init__(self, desktop):
-        self._process = desktop.spawn(
-            ["parec", "-d", desktop.sink_monitor, "--format=s16le", f"--rate={RATE}",
-             "--channels=1", "--latency-msec=10"], stdout=subprocess.PIPE)
+        self._process = record(desktop, 10, subprocess.PIPE)
         self._loud = []  # the moments of loud frames
         self._lock = threading.Lock()
         self._thread = threading.Thread(target=self._read, daemon=True)
@@ -47,16 +44,15 @@ class SoundWatch:
             now = time.monotonic()
             pending += chunk
             whole = len(pending) - len(pending) % frame_bytes
-            loud = []
+            moments = []
             for offset in range(0, whole, frame_bytes):
-                samples = array.array("h", pending[offset:offset + frame_bytes])
-                if max(samples) >= LOUD_PEAK or -min(samples) >= LOUD_PEAK:
+                if loud(array.array("h", pending[offset:offset + frame_bytes])):
                     # The frame's first sample, counted back from the end of what has arrived.
-                    loud.append(now - (len(pending) - offset) / BYTES_PER_SECOND)
+                    moments.append(now - (len(pending) - offset) / BYTES_PER_SECOND)
             pending = pending[whole:]
-            if loud:
+            if moments:
                 with self._lock:
-                    self._loud.extend(loud)
+                    self._loud.extend(moments)
 
     def first_sound_after(self, moment):
         with self._lock:

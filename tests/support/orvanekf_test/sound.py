@@ -16,6 +16,18 @@ LOUD_PEAK = 1000  # of 32767; the null sink's silence is exactly 0
 LONGEST_GAP_FRAMES = 10  # 200 ms of quiet inside one sound
 
 
+def record(desktop, latency_ms, stdout):
+    """Starts parec on the monitor of the desktop's sink: 16-bit mono samples at RATE into
+    stdout, handed over every latency_ms as the sink plays them."""
+    return desktop.spawn(["parec", "-d", desktop.sink_monitor, "--format=s16le", f"--rate={RATE}",
+                          "--channels=1", f"--latency-msec={latency_ms}"], stdout=stdout)
+
+
+def loud(samples):
+    """True when the samples hold sound: a peak well above the null sink's silence."""
+    return max(samples) >= LOUD_PEAK or -min(samples) >= LOUD_PEAK
+
+
 @dataclass(frozen=True)
 class Sound:
     start: float  # seconds into the recording
@@ -28,7 +40,7 @@ def sounds_in(samples):
     first = last = None
     for frame in range(len(samples) // FRAME_SAMPLES):
         chunk = samples[frame * FRAME_SAMPLES:(frame + 1) * FRAME_SAMPLES]
-        if max(chunk) < LOUD_PEAK and -min(chunk) < LOUD_PEAK:
+        if not loud(chunk):
             continue
         # The quiet frames between this one and the last loud one.
         if last is not None and frame - last - 1 > LONGEST_GAP_FRAMES:
@@ -52,9 +64,7 @@ class Recorder:
         self._file = open(path, "wb")
         # A short latency, so that what was played reaches the file within a fraction of a
         # second and a test can look at the recording while it goes on.
-        self._process = desktop.spawn(
-            ["parec", "-d", desktop.sink_monitor, "--format=s16le", f"--rate={RATE}",
-             "--channels=1", "--latency-msec=20"], stdout=self._file)
+        self._process = record(desktop, 20, self._file)
 
     def sounds(self):
         samples = array.array("h")
