@@ -4,40 +4,26 @@ built for, a watch on the X server's windows and the help desk's request log.
 """
 
 import shutil
-import tempfile
-from pathlib import Path
 
-from orvanekf_test.desktop import Desktop
-from orvanekf_test.helpdesk import HelpDesk, page_title
+from orvanekf_test.helpdesk import page_title
+from orvanekf_test.stage import Stage
 
 from .requestlog import RequestLog
 from .windows import WindowWatch
 
 
-class World:
+class World(Stage):
     def __init__(self, helpdesk_binary, port, logs):
-        self.logs = Path(logs)
-        self._helpdesk_binary = helpdesk_binary
-        self._port = port
+        super().__init__(helpdesk_binary, port, logs, prefix="orvanekf-bench-")
         self._open_logs = []
-        self.folder = None
-        self.desktop = None
-        self.helpdesk = None
         self.requests = None
         self.watch = None
 
     def __enter__(self):
         shutil.rmtree(self.logs, ignore_errors=True)
-        self.logs.mkdir(parents=True)
-        # Sockets live in here, and a socket's path must be short.
-        self.folder = Path(tempfile.mkdtemp(prefix="orvanekf-bench-"))
+        super().__enter__()
         try:
-            self.desktop = Desktop(self.folder / "desktop", self.logs)
-            self.desktop.start()
-            log = self.logs / "helpdesk.log"
-            self.helpdesk = HelpDesk(self._helpdesk_binary, self.folder / "helpdesk-data", log,
-                                     port=self._port, env=self.desktop.env)
-            self.requests = RequestLog(log, from_start=True)
+            self.requests = RequestLog(self.logs / "helpdesk.log", from_start=True)
             self.watch = WindowWatch(self.desktop.env["DISPLAY"])
             self.login_title = page_title(self.helpdesk.address("kflogin.asp"))
         except BaseException:
@@ -48,16 +34,11 @@ class World:
     def __exit__(self, *failure):
         if self.watch is not None:
             self.watch.stop()
-        if self.helpdesk is not None:
-            self.helpdesk.stop()
         if self.requests is not None:
             self.requests.stop()
-        if self.desktop is not None:
-            self.desktop.stop()
         for log in self._open_logs:
             log.close()
-        if self.folder is not None:
-            shutil.rmtree(self.folder, ignore_errors=True)
+        super().__exit__(*failure)
 
     @property
     def agent(self):

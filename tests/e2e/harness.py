@@ -11,7 +11,6 @@ import argparse
 import contextlib
 import shutil
 import sys
-import tempfile
 import time
 import traceback
 from pathlib import Path
@@ -19,10 +18,10 @@ from pathlib import Path
 from orvanekf_test import network
 from orvanekf_test.checks import SKIPPED
 from orvanekf_test.client import ClientFolder
-from orvanekf_test.desktop import Desktop, missing_programs
+from orvanekf_test.desktop import missing_programs
 from orvanekf_test.drive import Drive
-from orvanekf_test.helpdesk import HelpDesk
 from orvanekf_test.screen import Screen
+from orvanekf_test.stage import Stage
 from orvanekf_test.tray import Tray
 
 LOOPBACK_HOSTS = ("localhost", "127.0.0.1")
@@ -46,35 +45,28 @@ def loopback_port(host):
     return int(port) if name in LOOPBACK_HOSTS else None
 
 
-class Run:
-    """One scenario's world. Use it as a context manager; it tears everything down."""
+class Run(Stage):
+    """One scenario's world: the stage, the tests' eyes and hands on its desktop, and a copy of
+    the client. Use it as a context manager; it tears everything down."""
 
     def __init__(self, arguments, artifacts):
-        self.port = loopback_port(arguments.host)
+        super().__init__(arguments.helpdesk, loopback_port(arguments.host), artifacts / "logs",
+                         prefix="orvanekf-e2e-")
         self.arguments = arguments
         self.artifacts = artifacts
-        self.desktop = None
         self.screen = None
-        self.helpdesk = None
-        self._folder = None
         self._owned = []
         self._started = time.monotonic()
 
     def __enter__(self):
         shutil.rmtree(self.artifacts, ignore_errors=True)
         self.artifacts.mkdir(parents=True)
-        # Sockets live in here, and a socket's path must be short: a folder under /tmp.
-        self._folder = Path(tempfile.mkdtemp(prefix="orvanekf-e2e-"))
+        super().__enter__()
         try:
-            self.desktop = Desktop(self._folder / "desktop", self.artifacts / "logs")
-            self.desktop.start()
             self.screen = Screen(self.desktop.env)
             self.drive = Drive(self.desktop.env)
             self.tray = Tray(self.screen)
-            self.helpdesk = HelpDesk(self.arguments.helpdesk, self._folder / "helpdesk-data",
-                                     self.artifacts / "logs" / "helpdesk.log", port=self.port,
-                                     env=self.desktop.env)
-            self.client_folder = ClientFolder(self.arguments.client, self._folder / "client")
+            self.client_folder = ClientFolder(self.arguments.client, self.folder / "client")
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
@@ -83,12 +75,7 @@ class Run:
     def __exit__(self, *failure):
         for thing in reversed(self._owned):
             thing.stop()
-        if self.helpdesk is not None:
-            self.helpdesk.stop()
-        if self.desktop is not None:
-            self.desktop.stop()
-        if self._folder is not None:
-            shutil.rmtree(self._folder, ignore_errors=True)
+        super().__exit__(*failure)
 
     def own(self, thing):
         """Hands the run something to stop at its end (a client, a recorder, a watch)."""

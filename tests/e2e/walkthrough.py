@@ -10,18 +10,17 @@ stops everything.
 """
 
 import argparse
-import shutil
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 from orvanekf_test.client import CONSOLE_CAPTION, ClientFolder
-from orvanekf_test.desktop import Desktop, missing_programs
+from orvanekf_test.desktop import missing_programs
 from orvanekf_test.drive import Drive
-from orvanekf_test.helpdesk import MAIN_PAGE, POLL, HelpDesk, Visitor
+from orvanekf_test.helpdesk import MAIN_PAGE, POLL, Visitor
 from orvanekf_test.screen import Rect, Screen
 from orvanekf_test.sound import Recorder
+from orvanekf_test.stage import Stage
 from orvanekf_test.tray import COLOUR, GREY, Tray
 from orvanekf_test.waiting import wait_for
 
@@ -56,22 +55,18 @@ def frame_picture(screen, window, path):
     say(f"  saved {path}")
 
 
-def walk(options, desktop, folder):
+def walk(options, stage):
+    desktop, helpdesk = stage.desktop, stage.helpdesk
     screen = Screen(desktop.env)
     drive, tray = Drive(desktop.env), Tray(screen)
-    helpdesk = HelpDesk(options.helpdesk, options.data, options.logs / "helpdesk.log",
-                        port=options.port, env=desktop.env)
+    say(f"Help desk:    {helpdesk.base}")
+    say(f"Agent login:  {options.agent} / {options.password}")
+    say(f"Visitor page: {helpdesk.address('chat.asp')}")
+    client = ClientFolder(options.client, stage.folder / "client").start(desktop)
     try:
-        say(f"Help desk:    {helpdesk.base}")
-        say(f"Agent login:  {options.agent} / {options.password}")
-        say(f"Visitor page: {helpdesk.address('chat.asp')}")
-        client = ClientFolder(options.client, folder / "client").start(desktop)
-        try:
-            walk_session(options, desktop, screen, drive, tray, helpdesk, client)
-        finally:
-            client.stop()
+        walk_session(options, desktop, screen, drive, tray, helpdesk, client)
     finally:
-        helpdesk.stop()
+        client.stop()
 
 
 def walk_session(options, desktop, screen, drive, tray, helpdesk, client):
@@ -138,18 +133,15 @@ def main():
         say(f"Missing programs: {' '.join(missing)}; scripts/install-deps.sh e2e installs them.")
         return 1
     options.screenshots.mkdir(parents=True, exist_ok=True)
-    options.logs.mkdir(parents=True, exist_ok=True)
-    folder = Path(tempfile.mkdtemp(prefix="orvanekf-walk-"))
     say("Starting a desktop under Xvfb (with jwm and its tray).")
     try:
-        with Desktop(folder / "desktop", options.logs, background=BACKGROUND) as desktop:
-            walk(options, desktop, folder)
+        with Stage(options.helpdesk, options.port, options.logs, data=options.data,
+                   background=BACKGROUND, prefix="orvanekf-walk-") as stage:
+            walk(options, stage)
     except Exception as failure:
         say(f"The walk-through stopped: {failure}")
         say(f"Logs: {options.logs}")
         return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
     say(f"Done; everything is stopped. Screenshots: {options.screenshots}")
     return 0
 
