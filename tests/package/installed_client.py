@@ -23,7 +23,7 @@ APP_DIR = pathlib.Path("/opt/orvanekf")
 START_SECONDS = 40
 EXIT_SECONDS = 20
 PLACED_AT = (200, 150)
-# x-session.sh's desktop, whose programs this one shares.
+# The desktop of x-session.sh, in which this script runs.
 SCREEN = Screen(os.environ)
 
 

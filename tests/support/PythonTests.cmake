@@ -1,6 +1,7 @@
 # The Python tests: every one of them imports the shared test-support package
 # (tests/support/orvanekf_test), which ctest puts on its PYTHONPATH. No byte code is left in the
-# source tree.
+# source tree. ORVANEKF_PYTHON3 is the interpreter of the tests that need nothing but Python's
+# standard library (and of the GTK tests' HTTP server).
 set(ORVANEKF_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support)
 find_program(ORVANEKF_PYTHON3 python3 REQUIRED)
 

@@ -2,7 +2,6 @@
 # Xvfb at 96 dpi, jwm with its tray, a D-Bus session bus), which ctest puts in front of the
 # test executable as its emulator.
 
-find_program(ORVANEKF_PYTHON3 python3 REQUIRED)
 foreach(tool Xvfb jwm xrdb xprop xwininfo xdotool dbus-run-session)
     find_program(ORVANEKF_TOOL_${tool} ${tool})
     if(NOT ORVANEKF_TOOL_${tool})

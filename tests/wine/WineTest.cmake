@@ -1,9 +1,9 @@
 # What the Wine tests share: the base prefix that the fixture test makes once per test run, and
-# the interpreter of the test scripts (the build machine's, not the target's).
+# their scripts, which run under the build machine's python3 (ORVANEKF_PYTHON3, found by
+# tests/support/PythonTests.cmake), not the target's.
 set(ORVANEKF_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(ORVANEKF_WINE_FIXTURE wine_prefix)
 set(ORVANEKF_WINE_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/wine)
-find_program(ORVANEKF_PYTHON3 NAMES python3 REQUIRED)
 
 # A GoogleTest executable under Wine: run_gtest.py prepares a copy of the base prefix, the
 # display and, with --server, the contract HTTP server.
