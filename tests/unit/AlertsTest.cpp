@@ -3,11 +3,13 @@
 
 #include "ClientFixture.h"
 
-#include <cstring>
 #include <deque>
 
 namespace app::test {
 namespace {
+
+using platform::sim::Shell_NotifyIconA;
+using platform::sim::sndPlaySoundA;
 
 struct SequenceCase {
     const char* name;
@@ -30,10 +32,10 @@ TEST_P(Sequence, PlaysTheChimeAsOftenAsTheRulesSay) {
         }
         return answer;
     };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.advance(3000 * static_cast<platform::sim::Millis>(c.lengths.size()));
     EXPECT_TRUE(lengths->empty());
-    EXPECT_EQ(f.sim.events("sndPlaySoundA").size(), static_cast<std::size_t>(c.sounds));
+    EXPECT_EQ(f.sim.log().all<sndPlaySoundA>().size(), static_cast<std::size_t>(c.sounds));
     EXPECT_EQ(f.client->frmMain.alert.smlan, c.smlan);
     const bool lastEmpty = c.lengths.back() == 0;
     EXPECT_EQ(f.client->frmMain.Timer1.enabled(), !lastEmpty);
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Alerts, WhiteSpaceCountsAsSomethingWaiting) {
     ClientFixture f;
     f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"\r\n", 50}; };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.advance(3000);
     EXPECT_EQ(f.client->frmMain.alert.smlan, 2);
     EXPECT_TRUE(f.client->frmMain.Timer1.enabled());
@@ -65,11 +67,12 @@ TEST(Alerts, WhiteSpaceCountsAsSomethingWaiting) {
 TEST(Alerts, TheChimeIsTheApplicationFoldersMsgWavAsynchronouslyWithoutFallback) {
     ClientFixture f; // no msg.wav in the folder: the call is made the same, silently
     f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.advance(3000);
-    const auto calls = f.sim.events("sndPlaySoundA");
+    const auto calls = f.sim.log().all<sndPlaySoundA>();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]->detail, "\"" + f.sim.appPath() + "\\msg.wav\" 3");
+    EXPECT_EQ(*calls[0], (sndPlaySoundA{f.sim.appPath() + "\\msg.wav",
+                                        toolkit::SND_ASYNC | toolkit::SND_NODEFAULT}));
     EXPECT_EQ(f.client->frmMain.alert.noplay, 1);
 }
 
@@ -77,11 +80,10 @@ TEST(Alerts, TheChimeIsTheApplicationFoldersMsgWavAsynchronouslyWithoutFallback)
 std::vector<std::pair<platform::sim::Millis, toolkit::HICON>>
 iconChanges(ClientFixture& f, platform::sim::Millis from) {
     std::vector<std::pair<platform::sim::Millis, toolkit::HICON>> changes;
-    for (const platform::sim::Event* e : f.sim.events("Shell_NotifyIconA")) {
-        if (e->at >= from && e->detail == "1") {
-            toolkit::NOTIFYICONDATAA_V1 r{};
-            std::memcpy(&r, e->bytes.data(), sizeof r);
-            changes.emplace_back(e->at - from, r.hIcon);
+    for (const platform::sim::LogEntry& entry : f.sim.log()) {
+        const Shell_NotifyIconA* call = entry.as<Shell_NotifyIconA>();
+        if (call && entry.at >= from && call->message == toolkit::NIM_MODIFY) {
+            changes.emplace_back(entry.at - from, call->data.hIcon);
         }
     }
     return changes;
@@ -93,7 +95,7 @@ TEST(Blink, TheFirstAlertShowsTheNormalIconFirstThenSwapsEvery500ms) {
     f.sim.responder = [&](const std::string&) {
         return platform::sim::HttpAnswer{waiting ? "1" : "", 50};
     };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.advance(3000); // the first answer is read now: the alert begins
     const platform::sim::Millis began = f.sim.clock().now();
     const toolkit::HICON normal = f.client->frmMain.icon();
@@ -143,7 +145,7 @@ TEST(Blink, ANonEmptyAnswerNeverSetsTheIconItselfAndEveryEmptyOneDoes) {
         }
         return a;
     };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     const platform::sim::Millis from = f.sim.clock().now();
     f.sim.advance(9000); // three answers, at 3000, 6000 and 9000
     const auto changes = iconChanges(f, from);

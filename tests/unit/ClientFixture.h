@@ -42,11 +42,20 @@ public:
         sim.advance(1000);
     }
 
-    void startAndLogin() {
-        ASSERT_TRUE(start());
+    // Starts the client and logs the agent in. A test checks the result with ASSERT_TRUE, so
+    // that it stops at once where the login did not happen, with the reason and the log.
+    [[nodiscard]] ::testing::AssertionResult startAndLogin() {
+        if (!start()) {
+            return ::testing::AssertionFailure()
+                   << "the start-up sequence ended the program; the log:" << sim.log();
+        }
         sim.advance(1000); // the login page has loaded and the watch has seen its title
         login();
-        ASSERT_TRUE(client->tray.added());
+        if (!client->tray.added()) {
+            return ::testing::AssertionFailure()
+                   << "the login put no icon in the tray; the log:" << sim.log();
+        }
+        return ::testing::AssertionSuccess();
     }
 
     toolkit::HWND loginHandle() { return client->frmMain.hWnd(); }

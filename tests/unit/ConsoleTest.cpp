@@ -6,11 +6,13 @@
 namespace app::test {
 namespace {
 
+using platform::sim::LoadPicture;
+
 const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10);
 
 TEST(Console, OpeningWhileShownReloadsTheMainPageAndBringsItToTheFront) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.foreground = 0;
     f.sim.guard([&] { console::OpenConsole(f.client->Form2); });
     EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
@@ -19,7 +21,7 @@ TEST(Console, OpeningWhileShownReloadsTheMainPageAndBringsItToTheFront) {
 
 TEST(Console, MinimisingHidesItAndTheNextOpeningShowsItInPlace) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     platform::sim::SimWindow* console = f.console();
     f.sim.guard([&] { f.client->Form2.setLeft(600); });
     const toolkit::PixelRect place = console->frame();
@@ -41,27 +43,27 @@ TEST(Console, MinimisingHidesItAndTheNextOpeningShowsItInPlace) {
 TEST(Console, ClosingUnloadsItAndTheNextOpeningCreatesItAnew) {
     ClientFixture f;
     f.writeFile("exit.jpg", kJpeg);
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     const toolkit::HWND first = f.client->Form2.hWnd();
     EXPECT_TRUE(f.client->Form2.Picture1.hasPicture());
     f.sim.clickCloseBox(first);
     EXPECT_FALSE(f.client->Form2.isLoaded());
     EXPECT_EQ(f.sim.window(first), nullptr);
-    EXPECT_EQ(f.sim.events("loadPicture").size(), 1u);
+    EXPECT_EQ(f.sim.log().all<LoadPicture>().size(), 1u);
 
     f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     ASSERT_TRUE(f.client->Form2.isLoaded());
     EXPECT_NE(f.client->Form2.hWnd(), first);
     EXPECT_TRUE(f.console()->visible());
-    EXPECT_EQ(f.sim.events("loadPicture").size(), 2u);
-    EXPECT_EQ(f.sim.events("loadPicture").back()->detail, f.sim.appPath() + "\\exit.jpg");
+    EXPECT_EQ(f.sim.log().all<LoadPicture>().size(), 2u);
+    EXPECT_EQ(f.sim.log().all<LoadPicture>().back()->path, f.sim.appPath() + "\\exit.jpg");
     // A new browser, sent to the main page once.
     EXPECT_EQ(f.consoleBrowser()->navigations(), std::vector<std::string>{kMainPage});
 }
 
 TEST(Console, ClosingOrMinimisingItLeavesThePollAndTheTrayAlone) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
     f.sim.minimise(f.client->Form2.hWnd());
     f.sim.clickCloseBox(f.client->Form2.hWnd());
@@ -80,7 +82,7 @@ TEST(Console, AMissingOrBrokenPictureLeavesTheBoxEmptyAndTheOpeningGoesOn) {
         if (content) {
             f.writeFile("exit.jpg", content);
         }
-        f.startAndLogin();
+        ASSERT_TRUE(f.startAndLogin());
         EXPECT_FALSE(f.client->Form2.Picture1.hasPicture());
         EXPECT_TRUE(f.console()->visible());
         EXPECT_EQ(f.consoleBrowser()->navigations(), std::vector<std::string>{kMainPage});

@@ -6,6 +6,11 @@
 namespace app::test {
 namespace {
 
+using platform::sim::Navigate;
+using platform::sim::Shell_NotifyIconA;
+using platform::sim::WindowHidden;
+using platform::sim::WindowShown;
+
 struct TitleCase {
     const char* name;
     std::string title;
@@ -56,12 +61,16 @@ TEST(LoginWatch, TheCaptionFollowsThePageTitleTickByTick) {
 
 TEST(LoginWatch, TheLoginMovesTheClientToTheTrayOnce) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     platform::sim::SimPlatform& sim = f.sim;
-    const long add = sim.indexOf("Shell_NotifyIconA", "0");
-    const long hide = sim.indexOf("hide", std::to_string(f.loginHandle()));
-    const long show = sim.indexOf("show", std::to_string(f.client->Form2.hWnd()) + " ");
-    const long main = sim.indexOf("navigate", kMainPage);
+    const platform::sim::SimLog& log = sim.log();
+    const long add = log.indexOf<Shell_NotifyIconA>(
+        [](const Shell_NotifyIconA& e) { return e.message == toolkit::NIM_ADD; });
+    const long hide =
+        log.indexOf<WindowHidden>([&](const WindowHidden& e) { return e.hWnd == f.loginHandle(); });
+    const long show = log.indexOf<WindowShown>(
+        [&](const WindowShown& e) { return e.hWnd == f.client->Form2.hWnd(); });
+    const long main = log.indexOf<Navigate>([](const Navigate& e) { return e.url == kMainPage; });
     EXPECT_LT(add, hide);
     EXPECT_LT(hide, show);
     EXPECT_LT(show, main);
@@ -71,7 +80,7 @@ TEST(LoginWatch, TheLoginMovesTheClientToTheTrayOnce) {
     f.loginBrowser().showPage(kLoginPage, "另一页");
     sim.advance(10000);
     EXPECT_EQ(f.client->frmMain.caption(), kManagementTitle);
-    EXPECT_EQ(sim.events("navigate").size(), 2u);
+    EXPECT_EQ(sim.log().all<Navigate>().size(), 2u);
     EXPECT_EQ(f.loginBrowser().navigations(), std::vector<std::string>{kLoginPage});
 }
 
@@ -93,7 +102,7 @@ TEST(LoginWatch, AFailureAfterTheMarkerLeavesTheWatchRunningAndTheNextTickDoesIt
     // The next tick runs every step again: the shell refuses the second add, unnoticed.
     f.sim.advance(1000);
     EXPECT_FALSE(f.client->frmMain.Timer4.enabled());
-    EXPECT_EQ(f.sim.events("Shell_NotifyIconA").size(), 2u);
+    EXPECT_EQ(f.sim.log().all<Shell_NotifyIconA>().size(), 2u);
     EXPECT_EQ(f.sim.trayIcons().size(), 1u);
     EXPECT_EQ(f.consoleBrowser()->navigations(), std::vector<std::string>{kMainPage});
     EXPECT_TRUE(f.console()->visible());

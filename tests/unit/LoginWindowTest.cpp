@@ -6,6 +6,13 @@
 namespace app::test {
 namespace {
 
+using platform::sim::End;
+using platform::sim::kind;
+using platform::sim::Kind;
+using platform::sim::SetWindowLongA;
+using platform::sim::Shell_NotifyIconA;
+using platform::sim::WritePrivateProfileStringA;
+
 // Stands in for the procedure the client replaced, to see what reaches it.
 struct Previous {
     static inline std::vector<
@@ -27,13 +34,13 @@ TEST(WindowProc, TheSessionsEndEndsTheClientAtOnceWithNothingWritten) {
                          Case{toolkit::WM_ENDSESSION, 1}}) {
         SCOPED_TRACE(c.msg);
         ClientFixture f;
-        f.startAndLogin();
+        ASSERT_TRUE(f.startAndLogin());
         const std::size_t before = f.sim.log().size();
         f.sim.send(f.loginHandle(), c.msg, c.wParam, 0);
         EXPECT_TRUE(f.sim.ended());
         // The end was the only thing that happened: no position saved, no icon removed.
-        ASSERT_EQ(f.sim.log().size(), before + 1);
-        EXPECT_EQ(f.sim.log().back().what, "end");
+        ASSERT_EQ(f.sim.log().size(), before + 1) << f.sim.log();
+        EXPECT_EQ(f.sim.log().back().kind(), kind<End>());
         EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
         EXPECT_EQ(f.sim.trayIcons().size(), 1u);
     }
@@ -63,22 +70,20 @@ TEST(WindowProc, EveryOtherMessageReachesThePreviousProcedureUnchanged) {
 
 TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.client->frmMain.setLeft(300);
     f.client->frmMain.setTop(600);
     const std::size_t from = f.sim.log().size();
     EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
     EXPECT_EQ(f.client->startup.hideonclose, toolkit::kFalse);
 
-    std::vector<std::string> order;
-    for (std::size_t i = from; i < f.sim.log().size(); ++i) {
-        order.push_back(f.sim.log()[i].what);
-    }
-    const std::vector<std::string> expected = {"Shell_NotifyIconA", "WritePrivateProfileStringA",
-                                               "WritePrivateProfileStringA", "SetWindowLongA",
-                                               "end"};
-    EXPECT_EQ(order, expected);
-    EXPECT_EQ(f.sim.log()[from].detail, "2"); // NIM_DELETE
+    const std::vector<Kind> expected = {
+        kind<Shell_NotifyIconA>(), kind<WritePrivateProfileStringA>(),
+        kind<WritePrivateProfileStringA>(), kind<SetWindowLongA>(), kind<End>()};
+    EXPECT_EQ(f.sim.log().kinds(from), expected);
+    const Shell_NotifyIconA* remove = f.sim.log()[from].as<Shell_NotifyIconA>();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->message, toolkit::NIM_DELETE);
     EXPECT_TRUE(f.sim.trayIcons().empty());
     EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=300\r\nTop=600\r\n");
     EXPECT_EQ(toolkit::system().GetWindowLongA(f.loginHandle(), toolkit::GWL_WNDPROC),
@@ -87,7 +92,7 @@ TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
 
 TEST(ExitClient, EndsWhileTheLoginWindowIsMinimisedWithoutSaving) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.guard([&] { f.client->frmMain.setWindowState(1); });
     EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
     EXPECT_TRUE(f.sim.ended());
@@ -105,7 +110,7 @@ TEST(CloseRequest, BeforeTheLoginEndsTheClientAndSavesThePosition) {
 
 TEST(CloseRequest, WithTheTrayIconOnlyHidesTheWindow) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.client->frmMain.show();
     f.sim.clickCloseBox(f.loginHandle());
     EXPECT_FALSE(f.sim.ended());

@@ -42,7 +42,7 @@ TEST(LongRun, ADayOfPollingAndBlinkingKeepsTheStateRightAndGrowsNothing) {
         }
         return answer;
     };
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     loginwindow::frmMain& m = f.client->frmMain;
     // The holder of the grey icon is loaded at the first blink; from then on nothing is made.
     f.sim.guard([&] { f.client->Form1.icon(); });
@@ -61,8 +61,9 @@ TEST(LongRun, ADayOfPollingAndBlinkingKeepsTheStateRightAndGrowsNothing) {
                 ASSERT_EQ(f.sim.trayIcons().begin()->second.hIcon, m.icon());
             }
         }
-        sounds += static_cast<long>(f.sim.events("sndPlaySoundA").size());
-        iconChanges += static_cast<long>(f.sim.events("Shell_NotifyIconA").size());
+        sounds += static_cast<long>(f.sim.log().all<platform::sim::sndPlaySoundA>().size());
+        iconChanges +=
+            static_cast<long>(f.sim.log().all<platform::sim::Shell_NotifyIconA>().size());
         f.sim.log().clear();
 
         ASSERT_FALSE(f.sim.ended());

@@ -10,6 +10,9 @@
 namespace app::test {
 namespace {
 
+using platform::sim::GetChunk;
+using platform::sim::sndPlaySoundA;
+
 // A client logged in at a known moment, with its poll answers queued.
 class Poll : public ::testing::Test {
 protected:
@@ -23,13 +26,13 @@ protected:
             answers.pop_front();
             return next;
         };
-        f.startAndLogin();
+        ASSERT_TRUE(f.startAndLogin());
         loggedInAt = f.sim.clock().now();
     }
 
     platform::sim::SimTransfer& transfer() { return *f.sim.transfer(f.loginHandle()); }
     loginwindow::frmMain& m() { return f.client->frmMain; }
-    int sounds() { return static_cast<int>(f.sim.events("sndPlaySoundA").size()); }
+    int sounds() { return static_cast<int>(f.sim.log().all<sndPlaySoundA>().size()); }
     // Runs the clock to `ms` after the login.
     void runTo(platform::sim::Millis ms) { f.sim.advance(loggedInAt + ms - f.sim.clock().now()); }
 
@@ -77,10 +80,10 @@ TEST_F(Poll, ATransferThatNeverEndsKeepsTheCollectStepWaitingOnceASecond) {
     hung.neverFinishes = true;
     answers = {hung};
     runTo(2000);
-    const std::size_t checks = f.sim.events("getChunk").size();
+    const std::size_t checks = f.sim.log().all<GetChunk>().size();
     runTo(600000);
     EXPECT_EQ(urls.size(), 1u);
-    EXPECT_EQ(f.sim.events("getChunk").size(), checks);
+    EXPECT_EQ(f.sim.log().all<GetChunk>().size(), checks);
     EXPECT_TRUE(m().Timer3.enabled());
     EXPECT_FALSE(m().Timer2.enabled());
 }

@@ -4,10 +4,23 @@
 #include "ClientFixture.h"
 #include "power/PowerActions.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace app::test {
 namespace {
+
+using platform::sim::AdjustTokenPrivileges;
+using platform::sim::End;
+using platform::sim::ExitWindowsEx;
+using platform::sim::GetComputerNameA;
+using platform::sim::GetCurrentProcess;
+using platform::sim::GetVersionExA;
+using platform::sim::InitCommonControls;
+using platform::sim::kind;
+using platform::sim::Kind;
+using platform::sim::LookupPrivilegeValueA;
+using platform::sim::OpenProcessToken;
+using platform::sim::WindowCreated;
 
 struct CommandCase {
     std::string arguments;
@@ -46,13 +59,13 @@ TEST(PowerAction, TheCommandLineNamesTheAction) {
         options.commandLine = c.arguments;
         ClientFixture f(options);
         EXPECT_EQ(f.start(), !c.acts);
-        const auto exits = f.sim.events("ExitWindowsEx");
+        const auto exits = f.sim.log().all<ExitWindowsEx>();
         if (c.acts) {
             ASSERT_EQ(exits.size(), 1u);
-            EXPECT_EQ(exits[0]->detail, std::to_string(c.flags) + " 0");
+            EXPECT_EQ(*exits[0], (ExitWindowsEx{c.flags, 0}));
             // The program ended right after the call, before any window.
-            EXPECT_EQ(f.sim.log().back().what, "end");
-            EXPECT_EQ(f.sim.indexOf("create window"), -1);
+            EXPECT_EQ(f.sim.log().back().kind(), kind<End>());
+            EXPECT_EQ(f.sim.log().indexOf<WindowCreated>(), -1);
             EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
         } else {
             EXPECT_TRUE(exits.empty());
@@ -64,7 +77,7 @@ TEST(PowerAction, TheCommandLineNamesTheAction) {
 TEST(PowerAction, AnEmptyCommandLineSearchesNothing) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
-    EXPECT_EQ(f.sim.indexOf("GetVersionExA"), -1);
+    EXPECT_EQ(f.sim.log().indexOf<GetVersionExA>(), -1);
 }
 
 TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
@@ -73,38 +86,38 @@ TEST(PowerAction, OnTheNtLineTheShutdownPrivilegeIsEnabledFirst) {
     ClientFixture f(options);
     f.sim.computerName = "AGENT-PC";
     EXPECT_FALSE(f.start());
-    std::vector<std::string> order;
-    for (const platform::sim::Event& e : f.sim.log()) {
-        order.push_back(e.what);
-    }
-    const std::vector<std::string> expected = {
-        "InitCommonControls",    "GetVersionExA",    "GetCurrentProcess",
-        "OpenProcessToken",      "GetComputerNameA", "LookupPrivilegeValueA",
-        "AdjustTokenPrivileges", "ExitWindowsEx",    "end"};
-    EXPECT_EQ(order, expected);
+    const std::vector<Kind> expected = {
+        kind<InitCommonControls>(),    kind<GetVersionExA>(),    kind<GetCurrentProcess>(),
+        kind<OpenProcessToken>(),      kind<GetComputerNameA>(), kind<LookupPrivilegeValueA>(),
+        kind<AdjustTokenPrivileges>(), kind<ExitWindowsEx>(),    kind<End>()};
+    EXPECT_EQ(f.sim.log().kinds(), expected);
 
     // The version record: 148 bytes with its size set, all else zero before the call.
-    const platform::sim::Event& version = *f.sim.events("GetVersionExA")[0];
-    ASSERT_EQ(version.bytes.size(), 148u);
-    EXPECT_EQ(version.bytes[0], 148);
-    for (std::size_t i = 1; i < 148; ++i) {
-        EXPECT_EQ(version.bytes[i], 0) << i;
-    }
-    EXPECT_EQ(f.sim.events("OpenProcessToken")[0]->detail, "-1 40");
+    const toolkit::OSVERSIONINFOA& version = f.sim.log().all<GetVersionExA>()[0]->info;
+    EXPECT_EQ(version.dwOSVersionInfoSize, 148u);
+    EXPECT_EQ(version.dwMajorVersion, 0u);
+    EXPECT_EQ(version.dwMinorVersion, 0u);
+    EXPECT_EQ(version.dwBuildNumber, 0u);
+    EXPECT_EQ(version.dwPlatformId, 0u);
+    EXPECT_TRUE(std::ranges::all_of(version.szCSDVersion, [](char c) { return c == 0; }));
+    EXPECT_EQ(*f.sim.log().all<OpenProcessToken>()[0],
+              (OpenProcessToken{static_cast<toolkit::HANDLE>(-1),
+                                toolkit::TOKEN_ADJUST_PRIVILEGES | toolkit::TOKEN_QUERY}));
     // Fifteen NUL characters and the size 16.
-    const platform::sim::Event& name = *f.sim.events("GetComputerNameA")[0];
-    EXPECT_EQ(name.detail, "16");
-    EXPECT_EQ(name.bytes, std::vector<std::uint8_t>(16, 0));
-    EXPECT_EQ(f.sim.events("LookupPrivilegeValueA")[0]->detail,
-              "\"AGENT-PC\" \"SeShutdownPrivilege\"");
+    const GetComputerNameA& name = *f.sim.log().all<GetComputerNameA>()[0];
+    EXPECT_EQ(name.size, 16u);
+    EXPECT_EQ(name.buffer, std::vector<std::uint8_t>(16, 0));
+    EXPECT_EQ(*f.sim.log().all<LookupPrivilegeValueA>()[0],
+              (LookupPrivilegeValueA{"AGENT-PC", "SeShutdownPrivilege"}));
 
     // The privilege record: count 1, entry 0 enabled with the looked-up identifier, entry 1
     // zero; buffer length 16 and the returned-length value 4.
-    const platform::sim::Event& adjust = *f.sim.events("AdjustTokenPrivileges")[0];
-    EXPECT_EQ(adjust.detail, "1952 0 16 4");
-    toolkit::TOKEN_PRIVILEGES2 state{};
-    ASSERT_EQ(adjust.bytes.size(), sizeof state);
-    std::memcpy(&state, adjust.bytes.data(), sizeof state);
+    const AdjustTokenPrivileges& adjust = *f.sim.log().all<AdjustTokenPrivileges>()[0];
+    EXPECT_EQ(adjust.token, 0x7A0u);
+    EXPECT_EQ(adjust.disableAll, 0);
+    EXPECT_EQ(adjust.bufferLength, 16u);
+    EXPECT_EQ(adjust.returnLength, 4u);
+    const toolkit::TOKEN_PRIVILEGES2& state = adjust.newState;
     EXPECT_EQ(state.PrivilegeCount, 1u);
     EXPECT_EQ(state.Privileges[0].Luid.LowPart, f.sim.shutdownPrivilege.LowPart);
     EXPECT_EQ(state.Privileges[0].Luid.HighPart, f.sim.shutdownPrivilege.HighPart);
@@ -121,8 +134,8 @@ TEST(PowerAction, OffTheNtLineThePrivilegeStepIsLeftOut) {
         ClientFixture f(options);
         f.sim.platformId = id; // 0: the version call fails and leaves the id at 0
         EXPECT_FALSE(f.start());
-        EXPECT_EQ(f.sim.indexOf("OpenProcessToken"), -1);
-        EXPECT_EQ(f.sim.events("ExitWindowsEx")[0]->detail, "8 0");
+        EXPECT_EQ(f.sim.log().indexOf<OpenProcessToken>(), -1);
+        EXPECT_EQ(*f.sim.log().all<ExitWindowsEx>()[0], (ExitWindowsEx{toolkit::EWX_POWEROFF, 0}));
     }
 }
 

@@ -9,6 +9,8 @@
 namespace app::test {
 namespace {
 
+using platform::sim::WritePrivateProfileStringA;
+
 struct PositionCase {
     const char* name;
     const char* file; // nullptr: no settings file
@@ -78,8 +80,8 @@ TEST(Settings, SavePositionWritesOnlyInTheNormalState) {
     f.sim.guard([&] { m.setWindowState(0); });
     common::SavePosition(m, path);
     EXPECT_EQ(f.readFile("Orvanekf.ini"), "[Position]\r\nLeft=450\r\nTop=-150\r\n");
-    EXPECT_EQ(f.sim.events("WritePrivateProfileStringA").front()->detail,
-              "\"Position\" \"Left\" \"450\" \"" + path + "\"");
+    EXPECT_EQ(*f.sim.log().all<WritePrivateProfileStringA>().front(),
+              (WritePrivateProfileStringA{"Position", "Left", "450", path}));
 }
 
 TEST(Settings, WritingKeepsEverythingElseInTheFile) {

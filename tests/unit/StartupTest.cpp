@@ -5,24 +5,41 @@
 #include "common/TrayRecord.h"
 #include "loginwindow/Module1.h"
 
-#include <cstring>
-
 namespace app::test {
 namespace {
+
+using platform::sim::End;
+using platform::sim::GetPrivateProfileStringA;
+using platform::sim::InitCommonControls;
+using platform::sim::kind;
+using platform::sim::Navigate;
+using platform::sim::SetWindowLongA;
+using platform::sim::SetWindowPos;
+using platform::sim::Shell_NotifyIconA;
+using platform::sim::WindowCreated;
+using platform::sim::WindowShown;
+
+// The key a GetPrivateProfileStringA call asks for.
+auto readsKey(const char* key) {
+    return [key](const GetPrivateProfileStringA& e) { return e.key == key; };
+}
 
 TEST(Startup, RunsItsStepsInOrder) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
     platform::sim::SimPlatform& sim = f.sim;
+    const platform::sim::SimLog& log = sim.log();
 
-    const long init = sim.indexOf("InitCommonControls");
-    const long create = sim.indexOf("create window", "Orvane在线客服客户端");
-    const long subclass = sim.indexOf("SetWindowLongA");
-    const long navigate = sim.indexOf("navigate", kLoginPage);
-    const long readLeft = sim.indexOf("GetPrivateProfileStringA", "\"Left\"");
-    const long readTop = sim.indexOf("GetPrivateProfileStringA", "\"Top\"");
-    const long topmost = sim.indexOf("SetWindowPos");
-    const long show = sim.indexOf("show");
+    const long init = log.indexOf<InitCommonControls>();
+    const long create = log.indexOf<WindowCreated>(
+        [](const WindowCreated& e) { return e.caption == "Orvane在线客服客户端"; });
+    const long subclass = log.indexOf<SetWindowLongA>();
+    const long navigate =
+        log.indexOf<Navigate>([](const Navigate& e) { return e.url == kLoginPage; });
+    const long readLeft = log.indexOf<GetPrivateProfileStringA>(readsKey("Left"));
+    const long readTop = log.indexOf<GetPrivateProfileStringA>(readsKey("Top"));
+    const long topmost = log.indexOf<SetWindowPos>();
+    const long show = log.indexOf<WindowShown>();
     for (long at : {init, create, subclass, navigate, readLeft, readTop, topmost, show}) {
         EXPECT_GE(at, 0);
     }
@@ -35,13 +52,16 @@ TEST(Startup, RunsItsStepsInOrder) {
     EXPECT_LT(topmost, show);
 
     const toolkit::HWND hWnd = f.loginHandle();
-    EXPECT_EQ(sim.events("SetWindowPos").front()->detail, std::to_string(hWnd) + " -1 0 0 0 0 3");
+    EXPECT_EQ(*log.all<SetWindowPos>().front(),
+              (SetWindowPos{hWnd, toolkit::HWND_TOPMOST, 0, 0, 0, 0,
+                            toolkit::SWP_NOMOVE | toolkit::SWP_NOSIZE}));
     EXPECT_TRUE(f.loginWindow().topmost);
     EXPECT_TRUE(f.loginWindow().visible());
     EXPECT_EQ(f.client->startup.hideonclose, toolkit::kTrue);
     EXPECT_EQ(f.client->startup.inifile, sim.appPath() + "\\Orvanekf.ini");
-    EXPECT_EQ(sim.events("GetPrivateProfileStringA").front()->detail,
-              "\"Position\" \"Left\" \"0\" 255 \"" + sim.appPath() + "\\Orvanekf.ini\"");
+    EXPECT_EQ(
+        *log.all<GetPrivateProfileStringA>().front(),
+        (GetPrivateProfileStringA{"Position", "Left", "0", 255, sim.appPath() + "\\Orvanekf.ini"}));
     // The window procedure was replaced by the client's, and the old one kept.
     EXPECT_EQ(toolkit::system().GetWindowLongA(hWnd, toolkit::GWL_WNDPROC),
               reinterpret_cast<toolkit::LONG_PTR>(&loginwindow::Module1::WindowProc));
@@ -63,7 +83,7 @@ TEST(Startup, FillsTheTrayRecordFromTheLoadedLoginWindow) {
     expected.append(64 - 14, ' ');
     EXPECT_EQ(t.szTip, expected);
     // Nothing is handed to the shell before the login.
-    EXPECT_TRUE(f.sim.events("Shell_NotifyIconA").empty());
+    EXPECT_TRUE(f.sim.log().all<Shell_NotifyIconA>().empty());
 }
 
 TEST(Startup, ASecondCopyEndsBeforeAnything) {
@@ -75,8 +95,8 @@ TEST(Startup, ASecondCopyEndsBeforeAnything) {
         ClientFixture f(options);
         EXPECT_FALSE(f.start());
         EXPECT_TRUE(f.sim.ended());
-        ASSERT_EQ(f.sim.log().size(), 1u);
-        EXPECT_EQ(f.sim.log().front().what, "end");
+        ASSERT_EQ(f.sim.log().size(), 1u) << f.sim.log();
+        EXPECT_EQ(f.sim.log().front().kind(), kind<End>());
     }
 }
 

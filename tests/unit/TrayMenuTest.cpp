@@ -5,6 +5,8 @@
 namespace app::test {
 namespace {
 
+using platform::sim::SetForegroundWindow;
+
 struct MouseCase {
     toolkit::UINT message;
     bool menu;
@@ -25,24 +27,26 @@ TEST_P(TrayMouse, OnlyTheRightPressAndTheLeftDoubleClickDoAnything) {
         platform::sim::Options options;
         options.twipsPerPixelX = options.twipsPerPixelY = GetParam();
         ClientFixture f(options);
-        f.startAndLogin();
+        ASSERT_TRUE(f.startAndLogin());
         int popups = 0;
         f.sim.onPopup = [&](platform::sim::SimMenu&) { ++popups; };
         f.sim.trayMouse(c.message);
         EXPECT_EQ(popups, c.menu ? 1 : 0);
         EXPECT_EQ(f.consoleBrowser()->navigations().size(), c.console ? 2u : 1u);
-        const long foreground =
-            f.sim.indexOf("SetForegroundWindow", std::to_string(f.loginHandle()));
+        const long foreground = f.sim.log().indexOf<SetForegroundWindow>(
+            [&](const SetForegroundWindow& e) { return e.hWnd == f.loginHandle(); });
         EXPECT_EQ(foreground >= 0, c.menu || c.console);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, TrayMouse, ::testing::Values(15.0f, 12.0f),
-                         [](const auto& row) { return row.param == 15.0f ? "96" : "120"; });
+// The parameter is the screen's twips per pixel; the names say the scale as dots per inch.
+INSTANTIATE_TEST_SUITE_P(Scales, TrayMouse, ::testing::Values(15.0f, 12.0f), [](const auto& row) {
+    return row.param == 15.0f ? "At96Dpi" : "At120Dpi";
+});
 
 TEST(TrayMenu, OpensWithHideDisabledAndShowEnabledAfterTheLogin) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     std::vector<std::pair<std::string, bool>> seen;
     f.sim.onPopup = [&](platform::sim::SimMenu& menu) {
         for (const toolkit::MenuItemSpec& item : menu.items()) {
@@ -58,7 +62,7 @@ TEST(TrayMenu, OpensWithHideDisabledAndShowEnabledAfterTheLogin) {
 
 TEST(TrayMenu, TheEnablingFollowsTheLoginWindowsVisibility) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.client->frmMain.show();
     bool hide = false;
     bool show = true;
@@ -77,7 +81,7 @@ TEST(TrayMenu, TheEnablingFollowsTheLoginWindowsVisibility) {
 
 TEST(TrayMenu, HideWhileHiddenChangesNothing) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     const std::size_t icons = f.sim.trayIcons().size();
     f.sim.guard([&] { f.client->frmMain.mnuPopupHide.setEnabled(true); });
     f.sim.send(f.loginHandle(), toolkit::WM_COMMAND, f.client->frmMain.mnuPopupHide.commandId());
@@ -89,7 +93,7 @@ TEST(TrayMenu, HideWhileHiddenChangesNothing) {
 
 TEST(TrayMenu, ShowOpenAndTheDoubleClickEachReloadTheMainPage) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.consoleBrowser()->showPage(common::pageAddress("visitor.asp"), "访客");
     for (const char* item : {"显示(&S)", "打开(&F)"}) {
         f.sim.onPopup = [&](platform::sim::SimMenu& menu) { EXPECT_TRUE(menu.choose(item)); };
@@ -104,7 +108,7 @@ TEST(TrayMenu, ShowOpenAndTheDoubleClickEachReloadTheMainPage) {
 
 TEST(TrayMenu, TimersKeepTickingWhileTheMenuIsOpen) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"1", 50}; };
     long polls = 0;
     f.sim.onPopup = [&](platform::sim::SimMenu&) {
@@ -119,7 +123,7 @@ TEST(TrayMenu, TimersKeepTickingWhileTheMenuIsOpen) {
 
 TEST(TrayMenu, ExitEndsTheClient) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.onPopup = [&](platform::sim::SimMenu& menu) { EXPECT_TRUE(menu.choose("退出(&E)")); };
     f.sim.trayMouse(toolkit::WM_RBUTTONDOWN);
     EXPECT_TRUE(f.sim.ended());

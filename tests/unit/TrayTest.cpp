@@ -3,17 +3,10 @@
 #include "ClientFixture.h"
 #include "common/TrayRecord.h"
 
-#include <cstring>
-
 namespace app::test {
 namespace {
 
-toolkit::NOTIFYICONDATAA_V1 recordOf(const platform::sim::Event& e) {
-    toolkit::NOTIFYICONDATAA_V1 r{};
-    EXPECT_EQ(e.bytes.size(), sizeof r);
-    std::memcpy(&r, e.bytes.data(), sizeof r);
-    return r;
-}
+using platform::sim::Shell_NotifyIconA;
 
 std::string tipBytes(const toolkit::NOTIFYICONDATAA_V1& r) {
     return std::string(r.szTip, 64);
@@ -21,11 +14,11 @@ std::string tipBytes(const toolkit::NOTIFYICONDATAA_V1& r) {
 
 TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
     ClientFixture f;
-    f.startAndLogin();
-    const auto calls = f.sim.events("Shell_NotifyIconA");
+    ASSERT_TRUE(f.startAndLogin());
+    const auto calls = f.sim.log().all<Shell_NotifyIconA>();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]->detail, "0");
-    const toolkit::NOTIFYICONDATAA_V1 add = recordOf(*calls[0]);
+    EXPECT_EQ(calls[0]->message, toolkit::NIM_ADD);
+    const toolkit::NOTIFYICONDATAA_V1& add = calls[0]->data;
     EXPECT_EQ(add.cbSize, 88u);
     EXPECT_EQ(add.hWnd, f.loginHandle());
     EXPECT_EQ(add.uID, 1u);
@@ -44,21 +37,21 @@ TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
     // The first modification carries the caption of its moment, the page title seen at the
     // login; traydata keeps the start-up values.
     f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
-    const toolkit::NOTIFYICONDATAA_V1 modify = recordOf(*f.sim.events("Shell_NotifyIconA").back());
-    EXPECT_EQ(f.sim.events("Shell_NotifyIconA").back()->detail, "1");
-    EXPECT_EQ(modify.hIcon, f.client->Form1.icon());
+    const Shell_NotifyIconA& modify = *f.sim.log().all<Shell_NotifyIconA>().back();
+    EXPECT_EQ(modify.message, toolkit::NIM_MODIFY);
+    EXPECT_EQ(modify.data.hIcon, f.client->Form1.icon());
     EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, kManagementTitle);
     EXPECT_EQ(f.client->startup.traydata.hIcon, f.client->frmMain.icon());
     EXPECT_EQ(f.client->startup.traydata.szTip.substr(0, 27), "Orvane在线客服客户端");
 
     f.sim.guard([&] { f.client->tray.DeleteTrayIcon(); });
-    EXPECT_EQ(f.sim.events("Shell_NotifyIconA").back()->detail, "2");
+    EXPECT_EQ(f.sim.log().all<Shell_NotifyIconA>().back()->message, toolkit::NIM_DELETE);
     EXPECT_TRUE(f.sim.trayIcons().empty());
 }
 
 TEST(TrayRecord, TheDeleteNamesTheIconByWindowAndIdAlone) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     common::TrayRecord& t = f.client->startup.traydata;
     t.hIcon = 0;
     t.uFlags = 0;
@@ -133,7 +126,7 @@ TEST(Tip, TheDesignedCaptionFitsWholeInCodePage936) {
 
 TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     // An alert is running and the grey picture shows.
     f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
     f.sim.recreateTaskbar();
@@ -142,10 +135,10 @@ TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     EXPECT_EQ(icon.hWnd, f.loginHandle());
     EXPECT_EQ(icon.hIcon, f.client->Form1.icon());
     EXPECT_EQ(icon.callbackMessage, 512u);
-    const auto calls = f.sim.events("Shell_NotifyIconA");
+    const auto calls = f.sim.log().all<Shell_NotifyIconA>();
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[calls.size() - 2]->detail, "0");
-    EXPECT_EQ(calls.back()->detail, "1");
+    EXPECT_EQ(calls[calls.size() - 2]->message, toolkit::NIM_ADD);
+    EXPECT_EQ(calls.back()->message, toolkit::NIM_MODIFY);
     // Its mouse events reach the client again.
     f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
@@ -156,15 +149,15 @@ TEST(Taskbar, BeforeTheLoginNothingIsAdded) {
     ASSERT_TRUE(f.start());
     f.sim.recreateTaskbar();
     EXPECT_TRUE(f.sim.trayIcons().empty());
-    EXPECT_TRUE(f.sim.events("Shell_NotifyIconA").empty());
+    EXPECT_TRUE(f.sim.log().all<Shell_NotifyIconA>().empty());
 }
 
 TEST(Icons, AreLoadedOnceWhateverTheBlinking) {
     ClientFixture f;
-    f.startAndLogin();
+    ASSERT_TRUE(f.startAndLogin());
     f.sim.responder = [](const std::string&) { return platform::sim::HttpAnswer{"waiting", 50}; };
     f.sim.advance(60000);
-    EXPECT_GT(f.sim.events("Shell_NotifyIconA").size(), 100u);
+    EXPECT_GT(f.sim.log().all<Shell_NotifyIconA>().size(), 100u);
     EXPECT_EQ(f.sim.iconLoads(), 2);
 }
 

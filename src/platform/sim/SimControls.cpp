@@ -22,7 +22,7 @@ void SimBrowser::navigate(const std::string& url) {
         failNextNavigation = false;
         throw toolkit::Error("the navigation could not start");
     }
-    m_platform.record("navigate", std::to_string(m_owner) + " " + url);
+    m_platform.record(Navigate{m_owner, url});
     m_navigations.push_back(url);
     m_platform.clock().cancel(m_pending);
     m_pending =
@@ -50,7 +50,7 @@ SimTransfer::~SimTransfer() {
 
 void SimTransfer::execute(const std::string& url) {
     m_platform.checkRunning("execute");
-    m_platform.record("execute", url);
+    m_platform.record(Execute{url});
     HttpAnswer answer = m_platform.responder(url);
     if (answer.executeFails) {
         throw toolkit::Error("the transfer could not start");
@@ -77,7 +77,7 @@ void SimTransfer::execute(const std::string& url) {
 }
 
 std::string SimTransfer::getChunk(std::size_t maxBytes) {
-    m_platform.record("getChunk", std::to_string(maxBytes));
+    m_platform.record(GetChunk{maxBytes});
     if (m_answer.chunkFails) {
         m_answer.chunkFails = false;
         throw toolkit::Error("the answer could not be read");
@@ -88,7 +88,7 @@ std::string SimTransfer::getChunk(std::size_t maxBytes) {
 }
 
 void SimPictureBox::loadPicture(const std::string& path) {
-    m_platform.record("loadPicture", path);
+    m_platform.record(LoadPicture{path});
     std::ifstream in(SimPlatform::localPath(path), std::ios::binary);
     if (!in) {
         throw toolkit::Error("File not found: " + path);

@@ -71,7 +71,7 @@ void SimPlatform::trayMouse(toolkit::UINT mouseMessage) {
 }
 
 void SimPlatform::clickCloseBox(toolkit::HWND hWnd) {
-    record("close box", std::to_string(hWnd));
+    record(CloseBoxClicked{hWnd});
     send(hWnd, toolkit::WM_CLOSE);
 }
 
@@ -82,30 +82,11 @@ void SimPlatform::minimise(toolkit::HWND hWnd) {
 }
 
 void SimPlatform::recreateTaskbar() {
-    record("taskbar created");
+    record(TaskbarRecreated{});
     m_tray.clear();
     for (SimWindow* w : windows()) {
         send(w->handle(), kTaskbarCreated);
     }
-}
-
-std::vector<const Event*> SimPlatform::events(std::string_view what) const {
-    std::vector<const Event*> found;
-    for (const Event& e : m_log) {
-        if (e.what == what) {
-            found.push_back(&e);
-        }
-    }
-    return found;
-}
-
-long SimPlatform::indexOf(std::string_view what, std::string_view detail) const {
-    for (std::size_t i = 0; i < m_log.size(); ++i) {
-        if (m_log[i].what == what && m_log[i].detail.find(detail) != std::string::npos) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
 }
 
 SimWindow* SimPlatform::window(toolkit::HWND hWnd) const {
@@ -182,21 +163,21 @@ SimPlatform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&)
 }
 
 void SimPlatform::endNow() {
-    record("end");
+    record(End{});
     m_ended = true;
     throw ProgramEnded{};
 }
 
-void SimPlatform::record(std::string what, std::string detail, std::vector<std::uint8_t> bytes) {
+void SimPlatform::record(Event event) {
     if (logging) {
-        m_log.push_back({m_clock.now(), std::move(what), std::move(detail), std::move(bytes)});
+        m_log.add(m_clock.now(), std::move(event));
     }
 }
 
 void SimPlatform::checkRunning(std::string_view what) {
     if (m_ended) {
         // Nothing may happen after the program has ended; a test sees this in the log.
-        m_log.push_back({m_clock.now(), "after end", std::string(what), {}});
+        m_log.add(m_clock.now(), AfterEnd{std::string(what)});
     }
 }
 

@@ -8,12 +8,14 @@
 //   scripted responder (body, delay, never finishing, failing).
 // - The profile functions work on real files in a temporary application folder.
 // - The ANSI code page and the screen's twips per pixel are chosen per test.
-// - Every system call and every change of a window is logged in order, tray records as the bytes
-//   handed over; the shell's notification area is kept as the real one keeps it.
+// - Every system call and every change of a window is logged in order as a typed event
+//   (SimEvent.h), records as the bytes handed over; the shell's notification area is kept as the
+//   real one keeps it.
 // - "End the program at once" marks the simulation ended and unwinds to the test's entry call
 //   (guard(), advance(), send(), ...); nothing runs in the simulation afterwards.
 
 #include "SimClock.h"
+#include "SimLog.h"
 #include "toolkit/Platform.h"
 
 #include <cstdint>
@@ -36,13 +38,6 @@ class SimTransfer;
 // Thrown by endNow(); deliberately not a std::exception, so that no error trap of the client
 // and no error handling of the toolkit can stop it.
 struct ProgramEnded {};
-
-struct Event {
-    Millis at = 0;
-    std::string what;                // "SetWindowPos", "show", "navigate", ...
-    std::string detail;              // the arguments as text
-    std::vector<std::uint8_t> bytes; // a record as handed over
-};
 
 struct HttpAnswer {
     std::string body;
@@ -107,11 +102,8 @@ public:
     // --- what the test observes -----------------------------------------------------------
     SimClock& clock() { return m_clock; }
     bool ended() const { return m_ended; }
-    std::vector<Event>& log() { return m_log; }
-    std::vector<const Event*> events(std::string_view what) const;
-    // The index in the log of the first event named `what` (with detail containing `detail`),
-    // or -1.
-    long indexOf(std::string_view what, std::string_view detail = {}) const;
+    SimLog& log() { return m_log; }
+    // Off, nothing is logged but what happens after the end (a benchmark turns it off).
     bool logging = true;
 
     const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {
@@ -152,7 +144,7 @@ public:
     [[noreturn]] void endNow() override;
 
     // --- for the simulation's own parts ---------------------------------------------------
-    void record(std::string what, std::string detail = {}, std::vector<std::uint8_t> bytes = {});
+    void record(Event event);
     void checkRunning(std::string_view what);
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
@@ -171,7 +163,7 @@ private:
     bool m_ownsAppPath = false;
     SimClock m_clock;
     bool m_ended = false;
-    std::vector<Event> m_log;
+    SimLog m_log;
     std::unique_ptr<AnsiCodePage> m_codePage;
     std::unique_ptr<SimSystem> m_system;
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon> m_tray;

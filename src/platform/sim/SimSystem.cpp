@@ -14,15 +14,11 @@ namespace platform::sim {
 
 namespace {
 
-template <typename Record>
-std::vector<std::uint8_t> bytesOf(const Record& record) {
-    std::vector<std::uint8_t> bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
-}
+// The events of the calls are named as the calls are, so in the members below `sim::` names the
+// event where the bare name would be the member function itself.
 
-std::string text(const char* s) {
-    return s ? std::string("\"") + s + "\"" : "null";
+CallText text(const char* s) {
+    return s ? CallText(s) : std::nullopt;
 }
 
 constexpr toolkit::HANDLE kProcess = static_cast<toolkit::HANDLE>(-1);
@@ -39,16 +35,12 @@ std::string SimSystem::fromAnsi(std::string_view ansi) {
 }
 
 void SimSystem::InitCommonControls() {
-    m_platform.record("InitCommonControls");
+    m_platform.record(sim::InitCommonControls{});
 }
 
 toolkit::BOOL SimSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAfter, int x, int y,
                                       int cx, int cy, toolkit::UINT flags) {
-    m_platform.record("SetWindowPos", std::to_string(hWnd) + " " +
-                                          std::to_string(static_cast<std::int32_t>(insertAfter)) +
-                                          " " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                          std::to_string(cx) + " " + std::to_string(cy) + " " +
-                                          std::to_string(flags));
+    m_platform.record(sim::SetWindowPos{hWnd, insertAfter, x, y, cx, cy, flags});
     SimWindow* w = m_platform.window(hWnd);
     if (!w) {
         return 0;
@@ -63,13 +55,13 @@ toolkit::BOOL SimSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAf
 }
 
 toolkit::LONG_PTR SimSystem::GetWindowLongA(toolkit::HWND hWnd, int index) {
-    m_platform.record("GetWindowLongA", std::to_string(hWnd) + " " + std::to_string(index));
+    m_platform.record(sim::GetWindowLongA{hWnd, index});
     return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::procedure(hWnd) : 0;
 }
 
 toolkit::LONG_PTR SimSystem::SetWindowLongA(toolkit::HWND hWnd, int index,
                                             toolkit::LONG_PTR value) {
-    m_platform.record("SetWindowLongA", std::to_string(hWnd) + " " + std::to_string(index));
+    m_platform.record(sim::SetWindowLongA{hWnd, index, value});
     return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::setProcedure(hWnd, value)
                                          : 0;
 }
@@ -81,20 +73,20 @@ toolkit::LRESULT SimSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWN
 }
 
 toolkit::BOOL SimSystem::SetForegroundWindow(toolkit::HWND hWnd) {
-    m_platform.record("SetForegroundWindow", std::to_string(hWnd));
+    m_platform.record(sim::SetForegroundWindow{hWnd});
     m_platform.foreground = hWnd;
     return 1;
 }
 
 toolkit::UINT SimSystem::RegisterWindowMessageA(const char* name) {
-    m_platform.record("RegisterWindowMessageA", text(name));
+    m_platform.record(sim::RegisterWindowMessageA{text(name)});
     return std::strcmp(name, "TaskbarCreated") == 0 ? SimPlatform::kTaskbarCreated : 0xC100;
 }
 
 toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
                                            toolkit::NOTIFYICONDATAA_V1* data) {
     m_platform.checkRunning("Shell_NotifyIconA");
-    m_platform.record("Shell_NotifyIconA", std::to_string(message), bytesOf(*data));
+    m_platform.record(sim::Shell_NotifyIconA{message, *data});
     auto& tray = m_platform.tray();
     const auto key = std::make_pair(data->hWnd, data->uID);
     const bool present = tray.contains(key);
@@ -135,9 +127,8 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
 toolkit::DWORD SimSystem::GetPrivateProfileStringA(const char* section, const char* key,
                                                    const char* defaultValue, char* buffer,
                                                    toolkit::DWORD size, const char* fileName) {
-    m_platform.record("GetPrivateProfileStringA", text(section) + " " + text(key) + " " +
-                                                      text(defaultValue) + " " +
-                                                      std::to_string(size) + " " + text(fileName));
+    m_platform.record(sim::GetPrivateProfileStringA{text(section), text(key), text(defaultValue),
+                                                    size, text(fileName)});
     const std::string value =
         platform::common::profile::read(SimPlatform::localPath(fileName), section, key)
             .value_or(defaultValue);
@@ -153,15 +144,15 @@ toolkit::DWORD SimSystem::GetPrivateProfileStringA(const char* section, const ch
 toolkit::BOOL SimSystem::WritePrivateProfileStringA(const char* section, const char* key,
                                                     const char* value, const char* fileName) {
     m_platform.checkRunning("WritePrivateProfileStringA");
-    m_platform.record("WritePrivateProfileStringA",
-                      text(section) + " " + text(key) + " " + text(value) + " " + text(fileName));
+    m_platform.record(
+        sim::WritePrivateProfileStringA{text(section), text(key), text(value), text(fileName)});
     return platform::common::profile::write(SimPlatform::localPath(fileName), section, key, value)
                ? 1
                : 0;
 }
 
 toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {
-    m_platform.record("sndPlaySoundA", text(path) + " " + std::to_string(flags));
+    m_platform.record(sim::sndPlaySoundA{text(path), flags});
     if (m_platform.soundCallFails) {
         throw toolkit::Error("the sound library cannot be reached");
     }
@@ -169,7 +160,7 @@ toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {
 }
 
 toolkit::BOOL SimSystem::GetVersionExA(toolkit::OSVERSIONINFOA* info) {
-    m_platform.record("GetVersionExA", std::to_string(info->dwOSVersionInfoSize), bytesOf(*info));
+    m_platform.record(sim::GetVersionExA{*info});
     if (info->dwOSVersionInfoSize != sizeof(toolkit::OSVERSIONINFOA) ||
         m_platform.platformId == 0) {
         return 0;
@@ -182,8 +173,8 @@ toolkit::BOOL SimSystem::GetVersionExA(toolkit::OSVERSIONINFOA* info) {
 }
 
 toolkit::BOOL SimSystem::GetComputerNameA(char* buffer, toolkit::DWORD* size) {
-    m_platform.record("GetComputerNameA", std::to_string(*size),
-                      std::vector<std::uint8_t>(buffer, buffer + *size));
+    m_platform.record(
+        sim::GetComputerNameA{*size, std::vector<std::uint8_t>(buffer, buffer + *size)});
     const std::string& name = m_platform.computerName;
     if (name.size() + 1 > *size) {
         *size = static_cast<toolkit::DWORD>(name.size() + 1);
@@ -195,21 +186,20 @@ toolkit::BOOL SimSystem::GetComputerNameA(char* buffer, toolkit::DWORD* size) {
 }
 
 toolkit::HANDLE SimSystem::GetCurrentProcess() {
-    m_platform.record("GetCurrentProcess");
+    m_platform.record(sim::GetCurrentProcess{});
     return kProcess;
 }
 
 toolkit::BOOL SimSystem::OpenProcessToken(toolkit::HANDLE process, toolkit::DWORD access,
                                           toolkit::HANDLE* token) {
-    m_platform.record("OpenProcessToken", std::to_string(static_cast<std::intptr_t>(process)) +
-                                              " " + std::to_string(access));
+    m_platform.record(sim::OpenProcessToken{process, access});
     *token = kToken;
     return 1;
 }
 
 toolkit::BOOL SimSystem::LookupPrivilegeValueA(const char* systemName, const char* name,
                                                toolkit::LUID* luid) {
-    m_platform.record("LookupPrivilegeValueA", text(systemName) + " " + text(name));
+    m_platform.record(sim::LookupPrivilegeValueA{text(systemName), text(name)});
     if (std::strcmp(name, "SeShutdownPrivilege") != 0) {
         return 0;
     }
@@ -222,10 +212,8 @@ toolkit::BOOL SimSystem::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::B
                                                toolkit::DWORD bufferLength,
                                                toolkit::TOKEN_PRIVILEGES2* previousState,
                                                toolkit::DWORD* returnLength) {
-    m_platform.record("AdjustTokenPrivileges",
-                      std::to_string(token) + " " + std::to_string(disableAll) + " " +
-                          std::to_string(bufferLength) + " " + std::to_string(*returnLength),
-                      bytesOf(*newState));
+    m_platform.record(
+        sim::AdjustTokenPrivileges{token, disableAll, *newState, bufferLength, *returnLength});
     if (previousState) {
         *previousState = toolkit::TOKEN_PRIVILEGES2{};
         previousState->PrivilegeCount = 1;
@@ -235,7 +223,7 @@ toolkit::BOOL SimSystem::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::B
 }
 
 toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) {
-    m_platform.record("ExitWindowsEx", std::to_string(flags) + " " + std::to_string(reason));
+    m_platform.record(sim::ExitWindowsEx{flags, reason});
     return 1;
 }
 

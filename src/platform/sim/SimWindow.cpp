@@ -19,14 +19,14 @@ SimWindow::SimWindow(SimPlatform& platform, const toolkit::WindowSpec& spec,
     m_frame = {40 + step, 40 + step, spec.clientWidth + 2 * kBorder,
                spec.clientHeight + kCaption + 2 * kBorder};
     m_platform.windowCreated(*this);
-    m_platform.record("create window", std::to_string(m_hWnd) + " " + spec.caption);
+    m_platform.record(WindowCreated{m_hWnd, spec.caption});
 }
 
 SimWindow::~SimWindow() {
     for (const auto& [id, timer] : m_timers) {
         m_platform.clock().cancel(timer.next);
     }
-    m_platform.record("destroy window", std::to_string(m_hWnd));
+    m_platform.record(WindowDestroyed{m_hWnd});
     m_platform.windowDestroyed(*this);
     platform::common::WindowSlots::remove(m_hWnd);
 }
@@ -34,19 +34,23 @@ SimWindow::~SimWindow() {
 void SimWindow::show() {
     m_platform.checkRunning("show");
     m_visible = true;
-    m_platform.record("show", std::to_string(m_hWnd) + " " + m_caption);
+    m_platform.record(WindowShown{m_hWnd, m_caption});
 }
 
 void SimWindow::hide() {
     m_visible = false;
-    m_platform.record("hide", std::to_string(m_hWnd));
+    m_platform.record(WindowHidden{m_hWnd});
+}
+
+void SimWindow::setCaption(const std::string& utf8) {
+    m_caption = utf8;
+    m_platform.record(CaptionSet{m_hWnd, utf8});
 }
 
 void SimWindow::move(int x, int y) {
     m_frame.x = x;
     m_frame.y = y;
-    m_platform.record("move",
-                      std::to_string(m_hWnd) + " " + std::to_string(x) + "," + std::to_string(y));
+    m_platform.record(WindowMoved{m_hWnd, x, y});
 }
 
 void SimWindow::setWindowState(int state) {
@@ -54,7 +58,7 @@ void SimWindow::setWindowState(int state) {
         return;
     }
     m_state = state;
-    m_platform.record("state", std::to_string(m_hWnd) + " " + std::to_string(state));
+    m_platform.record(WindowStateChanged{m_hWnd, state});
     platform::common::WindowSlots::send(m_hWnd, toolkit::WM_SIZE,
                                         static_cast<toolkit::WPARAM>(state),
                                         (m_spec.clientHeight << 16) | m_spec.clientWidth);
@@ -62,7 +66,7 @@ void SimWindow::setWindowState(int state) {
 
 void SimWindow::bringToFront() {
     m_platform.foreground = m_hWnd;
-    m_platform.record("front", std::to_string(m_hWnd));
+    m_platform.record(BroughtToFront{m_hWnd});
 }
 
 void SimWindow::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {
@@ -150,7 +154,7 @@ bool SimMenu::choose(const std::string& caption) {
 }
 
 void SimMenu::popupAtPointer() {
-    m_platform.record("popup", std::to_string(m_owner));
+    m_platform.record(PopupOpened{m_owner});
     m_chosen = 0;
     platform::common::WindowSlots::send(m_owner, toolkit::WM_INITMENUPOPUP, m_handle, 0);
     m_open = true;

@@ -21,7 +21,7 @@ public:
     void show() override;
     void hide() override;
     bool visible() const override { return m_visible; }
-    void setCaption(const std::string& utf8) override { m_caption = utf8; }
+    void setCaption(const std::string& utf8) override;
     std::string caption() const override { return m_caption; }
     void move(int x, int y) override;
     toolkit::PixelRect frame() const override { return m_frame; }
