@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace app::test {
 
@@ -21,6 +22,12 @@ inline const std::string kLoginPage = common::pageAddress("kflogin.asp");
 inline const std::string kMainPage = common::pageAddress("main.asp");
 inline const std::string kPollAddress = common::pageAddress("l.asp?jsuserid=");
 inline const std::string kManagementTitle = "Orvane 客服-管理端";
+
+// A tray record's fields before the tip, of either form of the record.
+template <typename Record>
+auto trayFields(const Record& r) {
+    return std::tuple(r.cbSize, r.hWnd, r.uID, r.uFlags, r.uCallbackMessage, r.hIcon);
+}
 
 class ClientFixture {
 public:
@@ -56,6 +63,14 @@ public:
                    << "the login put no icon in the tray; the log:" << sim.log();
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The tray record's fields before the tip as the client designs them: the same in the
+    // start-up module's record and in the one handed to the shell. Compared with trayFields().
+    auto designedTrayFields() {
+        return std::tuple<toolkit::DWORD, toolkit::HWND, toolkit::UINT, toolkit::UINT,
+                          toolkit::UINT, toolkit::HICON>(88, loginHandle(), 1, 7, 512,
+                                                         client->frmMain.icon());
     }
 
     toolkit::HWND loginHandle() { return client->frmMain.hWnd(); }

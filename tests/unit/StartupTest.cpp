@@ -72,12 +72,7 @@ TEST(Startup, FillsTheTrayRecordFromTheLoadedLoginWindow) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
     const common::TrayRecord& t = f.client->startup.traydata;
-    EXPECT_EQ(t.cbSize, 88u);
-    EXPECT_EQ(t.hWnd, f.loginHandle());
-    EXPECT_EQ(t.uID, 1u);
-    EXPECT_EQ(t.uFlags, 7u);
-    EXPECT_EQ(t.uCallbackMessage, 512u);
-    EXPECT_EQ(t.hIcon, f.client->frmMain.icon());
+    EXPECT_EQ(trayFields(t), f.designedTrayFields());
     std::string expected = "Orvane在线客服客户端";
     expected += '\0';
     expected.append(64 - 14, ' ');

@@ -19,12 +19,7 @@ TEST(TrayRecord, AddModifyAndDeleteHandTheShellTheWholeRecord) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->message, toolkit::NIM_ADD);
     const toolkit::NOTIFYICONDATAA_V1& add = calls[0]->data;
-    EXPECT_EQ(add.cbSize, 88u);
-    EXPECT_EQ(add.hWnd, f.loginHandle());
-    EXPECT_EQ(add.uID, 1u);
-    EXPECT_EQ(add.uFlags, 7u);
-    EXPECT_EQ(add.uCallbackMessage, 512u);
-    EXPECT_EQ(add.hIcon, f.client->frmMain.icon());
+    EXPECT_EQ(trayFields(add), f.designedTrayFields());
     // The tip right after the login is the start-up caption, in code page 936, then its NUL and
     // spaces to the end of the field.
     std::string tip = f.sim.codePage().fromUtf8("Orvane在线客服客户端");

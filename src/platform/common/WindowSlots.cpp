@@ -48,13 +48,18 @@ toolkit::LONG_PTR WindowSlots::procedure(toolkit::HWND hWnd) {
     return it == slots().end() ? 0 : it->second.proc;
 }
 
-toolkit::LONG_PTR WindowSlots::setProcedure(toolkit::HWND hWnd, toolkit::LONG_PTR proc) {
+toolkit::LONG_PTR WindowSlots::windowLong(toolkit::HWND hWnd, int index) {
+    return index == toolkit::GWL_WNDPROC ? procedure(hWnd) : 0;
+}
+
+toolkit::LONG_PTR WindowSlots::setWindowLong(toolkit::HWND hWnd, int index,
+                                             toolkit::LONG_PTR value) {
     const auto it = slots().find(hWnd);
-    if (it == slots().end()) {
+    if (index != toolkit::GWL_WNDPROC || it == slots().end()) {
         return 0;
     }
     const toolkit::LONG_PTR old = it->second.proc;
-    it->second.proc = proc;
+    it->second.proc = value;
     return old;
 }
 

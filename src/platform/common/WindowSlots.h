@@ -23,15 +23,20 @@ public:
     // Calls the procedure in the window's slot; 0 for a window that does not exist.
     static toolkit::LRESULT send(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                                  toolkit::LPARAM lParam);
-    static toolkit::LONG_PTR procedure(toolkit::HWND hWnd);
-    // Puts a new procedure in the slot and returns the one it held (0 for no such window).
-    static toolkit::LONG_PTR setProcedure(toolkit::HWND hWnd, toolkit::LONG_PTR proc);
+    // GetWindowLongA and SetWindowLongA of such a window: the procedure's index (GWL_WNDPROC)
+    // reads the slot, or puts a new procedure in it and returns the one it held; every other
+    // index reads 0 and keeps nothing, as does a window that does not exist.
+    static toolkit::LONG_PTR windowLong(toolkit::HWND hWnd, int index);
+    static toolkit::LONG_PTR setWindowLong(toolkit::HWND hWnd, int index, toolkit::LONG_PTR value);
     static toolkit::LRESULT call(toolkit::LONG_PTR proc, toolkit::HWND hWnd, toolkit::UINT msg,
                                  toolkit::WPARAM wParam, toolkit::LPARAM lParam);
 
     // The toolkit's own procedure: hands the message to the window's form.
     static toolkit::LRESULT toolkitProcedure(toolkit::HWND hWnd, toolkit::UINT msg,
                                              toolkit::WPARAM wParam, toolkit::LPARAM lParam);
+
+private:
+    static toolkit::LONG_PTR procedure(toolkit::HWND hWnd);
 };
 
 } // namespace platform::common

@@ -80,13 +80,12 @@ toolkit::BOOL GtkSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAf
 }
 
 toolkit::LONG_PTR GtkSystem::GetWindowLongA(toolkit::HWND hWnd, int index) {
-    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::procedure(hWnd) : 0;
+    return platform::common::WindowSlots::windowLong(hWnd, index);
 }
 
 toolkit::LONG_PTR GtkSystem::SetWindowLongA(toolkit::HWND hWnd, int index,
                                             toolkit::LONG_PTR value) {
-    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::setProcedure(hWnd, value)
-                                         : 0;
+    return platform::common::WindowSlots::setWindowLong(hWnd, index, value);
 }
 
 toolkit::LRESULT GtkSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd,

@@ -103,7 +103,8 @@ public:
     SimClock& clock() { return m_clock; }
     bool ended() const { return m_ended; }
     SimLog& log() { return m_log; }
-    // Off, nothing is logged but what happens after the end (a benchmark turns it off).
+    // When off, the log takes nothing but what is asked of the simulation after the end (a
+    // benchmark turns it off).
     bool logging = true;
 
     const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {

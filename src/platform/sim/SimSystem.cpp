@@ -12,10 +12,10 @@
 
 namespace platform::sim {
 
-namespace {
-
 // The events of the calls are named as the calls are, so in the members below `sim::` names the
 // event where the bare name would be the member function itself.
+
+namespace {
 
 CallText text(const char* s) {
     return s ? CallText(s) : std::nullopt;
@@ -56,14 +56,13 @@ toolkit::BOOL SimSystem::SetWindowPos(toolkit::HWND hWnd, toolkit::HWND insertAf
 
 toolkit::LONG_PTR SimSystem::GetWindowLongA(toolkit::HWND hWnd, int index) {
     m_platform.record(sim::GetWindowLongA{hWnd, index});
-    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::procedure(hWnd) : 0;
+    return platform::common::WindowSlots::windowLong(hWnd, index);
 }
 
 toolkit::LONG_PTR SimSystem::SetWindowLongA(toolkit::HWND hWnd, int index,
                                             toolkit::LONG_PTR value) {
     m_platform.record(sim::SetWindowLongA{hWnd, index, value});
-    return index == toolkit::GWL_WNDPROC ? platform::common::WindowSlots::setProcedure(hWnd, value)
-                                         : 0;
+    return platform::common::WindowSlots::setWindowLong(hWnd, index, value);
 }
 
 toolkit::LRESULT SimSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWND hWnd,

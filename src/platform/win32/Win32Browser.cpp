@@ -2,6 +2,7 @@
 
 #include "WideText.h"
 #include "Win32Platform.h"
+#include "WindowClass.h"
 #include "toolkit/Error.h"
 
 #include <oleauto.h>
@@ -13,16 +14,7 @@ namespace {
 constexpr wchar_t kHostClass[] = L"OrvanekfBrowserHost";
 
 void registerHostClass() {
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = moduleInstance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kHostClass;
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = registerWindowClass(kHostClass, DefWindowProcW, COLOR_WINDOW);
     if (atom == 0) {
         throw toolkit::Error("the browser's window class cannot be registered");
     }

@@ -2,6 +2,7 @@
 
 #include "WideText.h"
 #include "Win32Platform.h"
+#include "WindowClass.h"
 #include "toolkit/Error.h"
 
 namespace platform::win32 {
@@ -13,16 +14,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExStyle = 0;
 
 void registerClass(WNDPROC procedure) {
-    static const ATOM atom = [procedure] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = procedure;
-        wc.hInstance = moduleInstance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = registerWindowClass(kClassName, procedure, COLOR_BTNFACE);
     if (atom == 0) {
         throw toolkit::Error("the window class cannot be registered");
     }

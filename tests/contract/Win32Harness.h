@@ -1,0 +1,44 @@
+#pragma once
+
+// The contract suite's harness for the Win32 platform, which the platform's own tests
+// (tests/platform/win32) build on as well: the real message loop in real time, a folder of its
+// own, and the contract HTTP server that the test script starts on loopback and names in
+// ORVANEKF_CONTRACT_BASE.
+//
+// Contract: one harness at a time, on the user-interface thread; it installs its platform for
+// the toolkit when it is made and uninstalls it, and removes its folder, when it goes.
+
+#include "ContractHarness.h"
+#include "platform/win32/Win32Platform.h"
+
+#include <filesystem>
+#include <string>
+
+namespace toolkit::test {
+
+class Win32Harness final : public ContractHarness {
+public:
+    Win32Harness();
+    ~Win32Harness() override;
+
+    toolkit::Platform& platform() override { return m_platform; }
+    void pump(int ms) override;
+    std::string httpBase() override;
+    std::string refusedUrl() override { return "http://127.0.0.1:9/"; }
+    void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+              toolkit::LPARAM lParam) override;
+    std::string folder() override;
+    bool rendersPages() override;
+
+    platform::win32::Win32Platform& win32() { return m_platform; }
+    const std::filesystem::path& folderPath() const { return m_folder; }
+
+private:
+    platform::win32::Win32Platform m_platform;
+    std::filesystem::path m_folder;
+};
+
+// True when the tests run under Wine rather than on Windows.
+bool underWine();
+
+} // namespace toolkit::test
