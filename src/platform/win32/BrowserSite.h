@@ -1,16 +1,30 @@
 #pragma once
 
-// This program's own OLE container for one embedded WebBrowser control: the client site and
-// in-place site that the control talks to, and the in-place frame that stands for the form.
-// The control is shown in place inside a host window; it gets no menus, toolbars or borders of
-// the container, and nothing it asks of the container fails loudly.
+// This program's own OLE container for one embedded WebBrowser control: the site object that
+// the control talks to. One COM object answers for the client site, the in-place site, the
+// host's user-interface handler and the host's command target; the frame that stands for the
+// form is BrowserFrame.
 //
-// Both objects are counted references: the control keeps its own references to them while it
-// is attached, so each one deletes itself when the last reference goes.
+// - The control is shown in place inside a host window; it gets no menus, toolbars or borders
+//   of the container, and nothing it asks of the container fails loudly.
+// - As the host's user-interface handler (asked for by the control when the site is given to
+//   it, and by the page's engine for every document), the site asks for pages without the 3D
+//   border, in the system's visual theme and at the screen's real dots per inch. Everything
+//   else it leaves to the control: each of the other calls gives the answer that lets the
+//   control do as it would without a handler.
+// - As the command target, it answers the engine's question what to do about a script error
+//   on a page: go on running the page's scripts, with no dialog in front of the agent (the
+//   client reports no failure to the agent, and neither may the pages).
+//
+// A counted reference: the control keeps its own references while it is attached, so the
+// site deletes itself when the last reference goes. User-interface thread only.
 
+#include "BrowserFrame.h"
 #include "Handles.h"
 #include "WinApi.h"
 
+#include <docobj.h>
+#include <mshtmhst.h>
 #include <ole2.h>
 #include <oleidl.h>
 
@@ -21,38 +35,21 @@ namespace platform::win32 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-class BrowserFrame final : public IOleInPlaceFrame {
-public:
-    explicit BrowserFrame(HWND frameWindow) : m_window(frameWindow) {}
+// The flags the site gives in GetHostInfo: no 3D border, themed, aware of the screen's dots
+// per inch (the manifest makes the program DPI-aware, so the page must scale itself).
+inline constexpr DWORD kHostInfoFlags =
+    DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_THEME | DOCHOSTUIFLAG_DPI_AWARE;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+// The command group of the questions the page's engine asks its host
+// ({f38bc242-b950-11d1-8918-00c04fc2c836}); MinGW's headers declare it, but its library does
+// not define it.
+inline constexpr GUID kDocHostCommandGroup = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
 
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enterMode) override;
-
-    HRESULT STDMETHODCALLTYPE GetBorder(LPRECT border) override;
-    HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS widths) override;
-    HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS widths) override;
-    HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject* object,
-                                              LPCOLESTR name) override;
-
-    HRESULT STDMETHODCALLTYPE InsertMenus(HMENU shared, LPOLEMENUGROUPWIDTHS widths) override;
-    HRESULT STDMETHODCALLTYPE SetMenu(HMENU shared, HOLEMENU oleMenu, HWND object) override;
-    HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU shared) override;
-    HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text) override;
-    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg, WORD id) override;
-
-private:
-    ~BrowserFrame() = default;
-
-    ULONG m_references = 1;
-    HWND m_window;
-};
-
-class BrowserSite final : public IOleClientSite, public IOleInPlaceSite {
+class BrowserSite final : public IOleClientSite,
+                          public IOleInPlaceSite,
+                          public IDocHostUIHandler,
+                          public IOleCommandTarget {
 public:
     // host: the child window the control fills; frameWindow: the form's top-level window.
     BrowserSite(HWND host, HWND frameWindow);
@@ -83,6 +80,32 @@ public:
     HRESULT STDMETHODCALLTYPE DiscardUndoState() override;
     HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override;
     HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT position) override;
+
+    HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* point, IUnknown* commands,
+                                              IDispatch* object) override;
+    HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
+    HRESULT STDMETHODCALLTYPE ShowUI(DWORD id, IOleInPlaceActiveObject* active,
+                                     IOleCommandTarget* commands, IOleInPlaceFrame* frame,
+                                     IOleInPlaceUIWindow* doc) override;
+    HRESULT STDMETHODCALLTYPE HideUI() override;
+    HRESULT STDMETHODCALLTYPE UpdateUI() override;
+    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
+    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) override;
+    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) override;
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                           BOOL frameWindow) override;
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg, const GUID* group,
+                                                   DWORD command) override;
+    HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
+    HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget* target, IDropTarget** replaced) override;
+    HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override;
+    HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD reserved, LPWSTR url, LPWSTR* translated) override;
+    HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* data, IDataObject** filtered) override;
+
+    HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG count, OLECMD commands[],
+                                          OLECMDTEXT* text) override;
+    HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD command, DWORD options, VARIANT* in,
+                                   VARIANT* out) override;
 
 private:
     ~BrowserSite() = default;

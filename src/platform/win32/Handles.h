@@ -1,7 +1,7 @@
 #pragma once
 
-// Owners for the system's handles and COM interfaces: each closes or releases what it holds
-// exactly once, when it goes away or is given something else.
+// Owners for the system's handles (registry keys among them) and COM interfaces: each closes or
+// releases what it holds exactly once, when it goes away or is given something else.
 
 #include "WinApi.h"
 
@@ -29,6 +29,7 @@ using UniqueIcon = UniqueHandleOf<HICON, &DestroyIcon>;
 using UniqueMenu = UniqueHandleOf<HMENU, &DestroyMenu>;
 using UniqueWindow = UniqueHandleOf<HWND, &DestroyWindow>;
 using UniqueInternet = UniqueHandleOf<HINTERNET, &InternetCloseHandle>;
+using UniqueRegistryKey = UniqueHandleOf<HKEY, &RegCloseKey>;
 
 // A counted reference to a COM interface.
 template <typename Interface>

@@ -1,6 +1,8 @@
 #include "Win32Platform.h"
 
+#include "BrowserEmulation.h"
 #include "CommandLine.h"
+#include "ModulePath.h"
 #include "WideText.h"
 #include "Win32Browser.h"
 #include "Win32Menu.h"
@@ -54,21 +56,15 @@ Win32Platform::OleSession::~OleSession() {
     }
 }
 
-Win32Platform::Win32Platform() = default;
+Win32Platform::Win32Platform() {
+    // Before the first browser: the control reads the mode once, when its engine first loads.
+    requestModernBrowserMode(executableFileName());
+}
 
 Win32Platform::~Win32Platform() = default;
 
 std::string Win32Platform::appPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = executablePath();
     // The client's strings are UTF-8; it converts a path to the ANSI code page itself where it
     // hands one to the system.
     const std::size_t slash = path.find_last_of(L"\\/");

@@ -14,6 +14,11 @@
 //       WM_QUERYENDSESSION; a receiver that ends instead of answering is no error.
 //   orvanekf-probe move CLASS X Y
 //       Moves the first window of the class to X, Y on the screen, as the agent's mouse would.
+//   orvanekf-probe key CLASS VK
+//       Posts a key press and release of the virtual key VK to the innermost window of the
+//       browser in the first window of the class (the window that has the keyboard focus when
+//       the agent types into a page), as the system posts a keystroke; prints that window's
+//       class. The status is 2 also when the window holds no browser window.
 //
 // Arguments arrive as UTF-16 (wmain), so the output file's path may hold any character.
 // Numbers may be decimal or 0x-hexadecimal. The exit status is 0, or 2 when no window of the
@@ -157,6 +162,41 @@ HWND firstOf(const wchar_t* className) {
     return FindWindowW(className, nullptr);
 }
 
+// The browser's host window (the client's own class) and, inside it, the innermost first
+// child: the control's own windows nest there, the page's window deepest.
+HWND innermostBrowserWindow(HWND form) {
+    HWND inner = FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr);
+    if (!inner) {
+        return nullptr;
+    }
+    while (HWND child = GetWindow(inner, GW_CHILD)) {
+        inner = child;
+    }
+    return inner;
+}
+
+int postKey(HWND form, UINT key) {
+    const HWND target = innermostBrowserWindow(form);
+    if (!target) {
+        std::fprintf(stderr, "no browser window in 0x%lx\n",
+                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(form)));
+        return 2;
+    }
+    // The lParam of a keystroke: a repeat count of 1 and the key's scan code; the release
+    // also carries the previous-state and transition bits (30 and 31).
+    const DWORD scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16;
+    constexpr DWORD kOnce = 1;
+    constexpr DWORD kReleased = 0xC0000000;
+    PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(scan | kOnce));
+    PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(scan | kOnce | kReleased));
+    wchar_t className[256] = {};
+    GetClassNameW(target, className, 256);
+    std::printf("key 0x%lx %s\n",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
+                utf8(className).c_str());
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -186,6 +226,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s 0x%lx\n", utf8(command).c_str(),
                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)));
         return 0;
+    }
+    if (command == L"key" && argc == 4) {
+        return postKey(hWnd, static_cast<UINT>(number(argv[3])));
     }
     if (command == L"move" && argc == 5) {
         SetWindowPos(hWnd, nullptr, static_cast<int>(number(argv[3])),
