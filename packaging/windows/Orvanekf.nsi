@@ -138,3 +138,39 @@ Section "Uninstall"
     Delete "${SHORTCUT}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
+
+; --- The browser's document mode ------------------------------------------------------------
+; Left to itself, the WebBrowser control in the client shows every page in its oldest
+; compatibility mode; a value named after the executable under the user's FeatureControl key
+; opts the client into the current one. The client writes it itself at start-up where it is
+; missing; the installer does the same, so the first start already finds it. A value that is
+; there already is the administrator's or the user's own choice and stands, whatever its type;
+; the uninstaller removes the value only while it still holds the installer's mode.
+
+!define EMULATION_KEY "Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
+!define EMULATION_VALUE "Orvanekf.exe"
+; The current engine's own mode for every page (BrowserEmulation.h).
+!define MODERN_MODE 11001
+!define HKEY_CURRENT_USER 0x80000001
+!define RRF_RT_ANY 0x0000ffff
+!define ERROR_FILE_NOT_FOUND 2
+
+Section "-BrowserEmulation"
+    ; ReadRegDWORD fails for a value of another type as for a missing one; the system's own
+    ; call tells the two apart.
+    System::Call 'advapi32::RegGetValueW(p ${HKEY_CURRENT_USER}, w "${EMULATION_KEY}", w "${EMULATION_VALUE}", i ${RRF_RT_ANY}, p 0, p 0, p 0) i .r0'
+    ${If} $0 = ${ERROR_FILE_NOT_FOUND}
+        WriteRegDWORD HKCU "${EMULATION_KEY}" "${EMULATION_VALUE}" ${MODERN_MODE}
+    ${EndIf}
+SectionEnd
+
+Section "-un.BrowserEmulation"
+    ClearErrors
+    ReadRegDWORD $0 HKCU "${EMULATION_KEY}" "${EMULATION_VALUE}"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 = ${MODERN_MODE}
+        DeleteRegValue HKCU "${EMULATION_KEY}" "${EMULATION_VALUE}"
+        ; The key goes too when nothing else is in it: a new user's profile has none.
+        DeleteRegKey /ifempty HKCU "${EMULATION_KEY}"
+    ${EndIf}
+SectionEnd

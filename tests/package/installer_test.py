@@ -16,6 +16,9 @@ In a Wine session of its own (orvanekf_test.wine_session):
   4. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file and the folder too, and
      after the system's restart (which deletes the uninstaller's own copy in %TEMP%) nothing
      the installer made is left.
+Throughout, the browser's document mode for the client: the installer writes the modern mode
+where the user has no value for Orvanekf.exe, and the uninstaller removes it while it still
+holds that mode; a value of the user's own stands through both.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Wine, no makensis).
 """
@@ -26,7 +29,7 @@ import subprocess
 import sys
 import time
 
-from orvanekf_test import wine_session
+from orvanekf_test import wine_registry, wine_session
 from orvanekf_test.checks import SKIPPED, Failure, check
 from orvanekf_test.client import LOGIN_CAPTION
 from orvanekf_test.waiting import eventually
@@ -36,6 +39,7 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvan
 INSTALLED = {"Orvanekf.exe", "msg.wav", "exit.jpg", "Uninstall.exe"}
 # NSIS gives up with this status when its .onInit aborts.
 ABORTED = 2
+MODERN_MODE = ("REG_DWORD", hex(wine_registry.MODERN_MODE))
 UNINSTALL_SECONDS = 60
 
 
@@ -98,6 +102,12 @@ class Installation:
     def registered(self):
         return self.registration() is not None
 
+    def browser_mode(self):
+        return wine_registry.browser_mode(self.session)
+
+    def set_browser_mode(self, value):
+        wine_registry.set_browser_mode(self.session, value)
+
     def check_installed(self):
         check(self.folder.is_dir(), f"nothing installed in {self.folder}")
         present = {path.name for path in self.folder.iterdir()} - {"Orvanekf.ini"}
@@ -151,9 +161,13 @@ def run_client(install):
 def scenario(args, session):
     install = Installation(args, session)
     before = install.snapshot()
+    # A new user's profile: no emulation key at all.
+    wine_registry.delete_key(session, wine_registry.EMULATION_KEY)
 
     check(install.setup() == 0, "the silent install failed")
     install.check_installed()
+    check(install.browser_mode() == MODERN_MODE,
+          f"the installer left the browser's mode at {install.browser_mode()!r}")
     installed = install.snapshot() - before
     print(f"installed {len(installed)} files into {install.windows_folder}")
 
@@ -163,17 +177,29 @@ def scenario(args, session):
     print(f"the installed client ran and saved {settings!r}")
 
     install.uninstall()
+    check(install.browser_mode() is None,
+          f"the uninstaller left the browser's mode {install.browser_mode()!r}")
+    check(not wine_registry.key_exists(session, wine_registry.EMULATION_KEY),
+          "the uninstaller left the empty emulation key")
     left = {path.name for path in install.folder.iterdir()} if install.folder.exists() else set()
     check(left == {"Orvanekf.ini"}, f"a silent uninstall left {sorted(left)}, not the "
                                     f"settings file alone")
     check(install.ini.read_bytes() == settings, "the kept settings file changed")
     print("a silent uninstall kept the settings file alone")
 
+    # The user's own choice of mode stands through an install and an uninstall.
+    own_mode = ("REG_DWORD", hex(10001))
+    install.set_browser_mode(("REG_DWORD", "10001"))
     check(install.setup() == 0, "the second install failed")
     install.check_installed()
     check(install.ini.read_bytes() == settings, "the second install changed the settings file")
+    check(install.browser_mode() == own_mode,
+          f"the installer changed the user's browser mode to {install.browser_mode()!r}")
 
     install.uninstall("/REMOVESETTINGS")
+    check(install.browser_mode() == own_mode,
+          f"the uninstaller changed the user's browser mode to {install.browser_mode()!r}")
+    install.set_browser_mode(None)
     check(not install.folder.exists(), f"{install.folder} is still there after /REMOVESETTINGS")
     # The system's restart deletes what was left to it: the uninstaller's copy in %TEMP%.
     subprocess.run(["wineboot", "-r"], env=session.env, capture_output=True, timeout=120,

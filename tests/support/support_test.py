@@ -14,6 +14,7 @@ from orvanekf_test.helpdesk import Request, parse_request
 from orvanekf_test.sound import FRAME_SAMPLES, Sound, sounds_in
 from orvanekf_test.waiting import Timeout, eventually, wait_for
 from orvanekf_test.window_probe import parse_window
+from orvanekf_test.wine_registry import parse_value
 
 
 class RequestLineTest(unittest.TestCase):
@@ -107,6 +108,26 @@ class WaitingTest(unittest.TestCase):
     def test_eventually_gives_the_last_value_when_the_time_runs_out(self):
         self.assertEqual(eventually(lambda: 0, 0.05, interval=0.01), 0)
         self.assertTrue(eventually(lambda: True, 0))
+
+
+class RegistryAnswerTest(unittest.TestCase):
+    def test_values(self):
+        key = ("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main\\"
+               "FeatureControl\\FEATURE_BROWSER_EMULATION")
+        cases = [
+            ("a DWORD", "\r\n%s\r\n    Orvanekf.exe    REG_DWORD    0x2af9\r\n\r\n" % key,
+             "Orvanekf.exe", ("REG_DWORD", "0x2af9")),
+            ("text with spaces", "%s\n    Orvanekf.exe    REG_SZ    edge mode 11\n" % key,
+             "Orvanekf.exe", ("REG_SZ", "edge mode 11")),
+            ("empty text", "%s\n    Orvanekf.exe    REG_SZ\n" % key, "Orvanekf.exe",
+             ("REG_SZ", "")),
+            ("another program's value", "%s\n    other.exe    REG_DWORD    0x2711\n" % key,
+             "Orvanekf.exe", None),
+            ("nothing", "", "Orvanekf.exe", None),
+        ]
+        for what, text, name, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(parse_value(text, name), expected)
 
 
 if __name__ == "__main__":

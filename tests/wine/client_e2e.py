@@ -22,9 +22,14 @@ import time
 from orvanekf_test import wine_session
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
+from orvanekf_test import wine_registry
 from orvanekf_test.waiting import eventually
-from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION,
+from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
                                         WM_QUERYENDSESSION, Watch)
+
+VK_TAB = 0x09
+VK_RETURN = 0x0D
+VK_C = 0x43
 
 
 # --- the help desk ---------------------------------------------------------------------------
@@ -108,12 +113,16 @@ class Case:
         with open(self.ini, "rb") as ini:
             return ini.read()
 
-    def start_client(self, *args):
-        return self.session.start(self.exe, *args)
+    def start_client(self, *args, extra_env=None):
+        return self.session.start(self.exe, *args, extra_env=extra_env)
 
     def probe(self, *args):
         status = self.session.run(self.args.probe, *args, timeout=60)
         check(status == 0, "the probe failed: %s" % " ".join(args))
+
+    def close_client(self, client):
+        self.probe("post", WINDOW_CLASS, str(WM_CLOSE), "0", "0")
+        check(self.ended(client), "the close did not end the client")
 
     def ended(self, client, timeout=30):
         try:
@@ -216,7 +225,69 @@ def case_logoff(case, desk):
     check(asked, "the session was not asked to end: %s" % watch.lines())
 
 
+def case_browser_mode(case, desk):
+    """The modern mode where the user has no value yet; a value that is there stands. The
+    client starts either way."""
+    session = case.session
+    modern = ("REG_DWORD", hex(wine_registry.MODERN_MODE))
+    rows = [
+        # A new user's profile has no emulation key at all: the client makes it.
+        ("no key", "no key", modern),
+        ("no value", None, modern),
+        ("another mode", ("REG_DWORD", "10001"), ("REG_DWORD", hex(10001))),
+        ("the same mode", ("REG_DWORD", str(wine_registry.MODERN_MODE)), modern),
+        ("a text value", ("REG_SZ", "10001"), ("REG_SZ", "10001")),
+    ]
+    for number, (what, before, after) in enumerate(rows):
+        if before == "no key":
+            wine_registry.delete_key(session, wine_registry.EMULATION_KEY)
+            check(not wine_registry.key_exists(session, wine_registry.EMULATION_KEY),
+                  "%s: the emulation key is still there" % what)
+        else:
+            wine_registry.set_browser_mode(session, before)
+        watch = Watch(session, case.args.probe, "watch-%d.txt" % number)
+        requests = len(desk.requests)
+        client = case.start_client()
+        shown = watch.first_visible()
+        check(shown["caption"] == LOGIN_CAPTION, "%s: caption %r" % (what, shown["caption"]))
+        check(eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests[requests:], 30),
+              "%s: the login page was not requested" % what)
+        mode = wine_registry.browser_mode(session)
+        check(mode == after, "%s: the value is %r, not %r" % (what, mode, after))
+        case.close_client(client)
+        print("%s: %s %s, and the client started" % (what, *after))
+
+
+def case_keys(case, desk):
+    """Keystrokes for the page reach the control's TranslateAccelerator in the message loop;
+    keystrokes for the form's own window do not."""
+    watch = Watch(case.session, case.args.probe)
+    # Wine's browser notes each call of its TranslateAccelerator in its debug channel.
+    client = case.start_client(extra_env={"WINEDEBUG": "-all,+ieframe"})
+    watch.first_visible()
+    check(eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests, 30),
+          "the login page was not requested")
+
+    def translated():
+        with open(case.session.log, "rb") as log:
+            return log.read().count(b"InPlaceActiveObject_TranslateAccelerator")
+
+    case.probe("post", WINDOW_CLASS, str(WM_KEYDOWN), str(VK_TAB), "0")
+    time.sleep(1.5)
+    check(translated() == 0, "a keystroke for the form went to the browser")
+    keys = (VK_TAB, VK_RETURN, VK_C)
+    for key in keys:
+        case.probe("key", WINDOW_CLASS, str(key))
+    # Each key's press and release at least (a character that the press makes, too).
+    check(eventually(lambda: translated() >= 2 * len(keys), 10),
+          "the browser's TranslateAccelerator saw %d messages for %d keys" %
+          (translated(), len(keys)))
+    check(client.poll() is None, "the client ended")
+
+
 CASES = {
+    "browser-mode": case_browser_mode,
+    "keys": case_keys,
     "login-window": case_login_window,
     "second-copy": case_second_copy,
     "query-end-session": case_query_end_session,

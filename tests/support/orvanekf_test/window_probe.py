@@ -15,6 +15,7 @@ WINDOW_CLASS = "OrvanekfForm"
 WM_CLOSE = 0x0010
 WM_QUERYENDSESSION = 0x0011
 WM_ENDSESSION = 0x0016
+WM_KEYDOWN = 0x0100
 WATCH_MS = 60000
 APPEAR_TIMEOUT = 40
 
@@ -29,8 +30,9 @@ def parse_window(line):
 class Watch:
     """The probe watching the client's windows, started before the client."""
 
-    def __init__(self, session, probe):
-        self.file = os.path.join(session.folder, "watch.txt")
+    def __init__(self, session, probe, name="watch.txt"):
+        """name: the probe's file in the session's folder, one per watch."""
+        self.file = os.path.join(session.folder, name)
         self.process = session.start(probe, "watch", WINDOW_CLASS, str(WATCH_MS),
                                      wine_session.windows_path(self.file))
         check(eventually(lambda: self.lines()[:1] == ["ready"], APPEAR_TIMEOUT),
