@@ -5,6 +5,10 @@
 //
 // - OLE is initialised for the user-interface thread while the platform lives: the browsers
 //   and the picture loader need it.
+// - The constructor asks for the browser's modern document mode for this executable
+//   (BrowserEmulation.h) before any browser exists, as the control reads it only once.
+// - Keystrokes go to the browser they are meant for first (its TranslateAccelerator), so that
+//   Tab, Enter and the clipboard keys work in a page; what it does not use up is dispatched.
 // - The two icons come from the executable's resources (ICON 1 normal, ICON 2 alternate),
 //   each loaded once at the small and the large size; the toolkit's icon handle is the small
 //   one's HICON.
