@@ -4,6 +4,21 @@
 
 namespace platform::win32 {
 
+namespace {
+
+// The flags the site gives in GetHostInfo: no 3D border, themed, aware of the screen's dots
+// per inch (the manifest makes the program DPI-aware, so the page must scale itself).
+constexpr DWORD kHostInfoFlags =
+    DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_THEME | DOCHOSTUIFLAG_DPI_AWARE;
+
+// The command group of the questions the page's engine asks its host
+// ({f38bc242-b950-11d1-8918-00c04fc2c836}); MinGW's headers declare it, but its library does
+// not define it.
+constexpr GUID kDocHostCommandGroup = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
+} // namespace
+
 BrowserSite::BrowserSite(HWND host, HWND frameWindow)
     : m_host(host), m_frameWindow(frameWindow),
       m_frame(ComPtr<BrowserFrame>::adopt(new BrowserFrame(frameWindow))) {}
