@@ -259,8 +259,9 @@ def case_browser_mode(case, desk):
 
 
 def case_keys(case, desk):
-    """Keystrokes for the page reach the control's TranslateAccelerator in the message loop;
-    keystrokes for the form's own window do not."""
+    """The shown login window gives the keyboard focus to its browser; keystrokes there reach
+    the control's TranslateAccelerator in the message loop; keystrokes for the form's own
+    window do not."""
     watch = Watch(case.session, case.args.probe)
     # Wine's browser notes each call of its TranslateAccelerator in its debug channel.
     client = case.start_client(extra_env={"WINEDEBUG": "-all,+ieframe"})

@@ -44,7 +44,7 @@ private:
 } // namespace
 
 Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds)
-    : m_platform(platform) {
+    : m_platform(platform), m_owner(owner) {
     registerHostClass();
     m_host.reset(CreateWindowExW(
         0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, bounds.x,
@@ -109,6 +109,30 @@ std::string Win32Browser::locationName() const {
         return {};
     }
     return fromWide(std::wstring_view(name.get(), SysStringLen(name.get())));
+}
+
+bool Win32Browser::takeFocus() {
+    if (!m_object) {
+        return false;
+    }
+    RECT area{};
+    GetClientRect(m_host.get(), &area);
+    if (FAILED(m_object->DoVerb(OLEIVERB_UIACTIVATE, nullptr,
+                                static_cast<IOleClientSite*>(m_site.get()), 0, m_host.get(),
+                                &area))) {
+        return false;
+    }
+    // The control is meant to take the focus as it becomes active; where it leaves the focus
+    // where it was (Wine's does), its own window takes it, so that the keys go its way.
+    if (!IsChild(m_host.get(), GetFocus())) {
+        HWND window = nullptr;
+        const auto inPlace = m_object.query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+        if (!inPlace || FAILED(inPlace->GetWindow(&window)) || !window) {
+            return false;
+        }
+        SetFocus(window);
+    }
+    return true;
 }
 
 bool Win32Browser::translateAccelerator(MSG& msg) {

@@ -25,6 +25,13 @@ public:
     void navigate(const std::string& url) override;
     std::string locationName() const override;
 
+    // The form's window the browser sits in.
+    HWND owner() const { return m_owner; }
+
+    // Makes the control the active one of its form (UI activation), which puts the keyboard
+    // focus into the page; false when there is no control or it refuses.
+    bool takeFocus();
+
     // Gives the control a keystroke meant for a window inside it first (Tab between the
     // fields of a page, say); true when the control used it up.
     bool translateAccelerator(MSG& msg);
@@ -33,6 +40,7 @@ private:
     void embed(HWND owner);
 
     Win32Platform& m_platform;
+    HWND m_owner;
     UniqueWindow m_host;
     ComPtr<BrowserSite> m_site;
     ComPtr<IOleObject> m_object;

@@ -173,6 +173,15 @@ void Win32Platform::browserDestroyed(Win32Browser& browser) {
     std::erase(m_browsers, &browser);
 }
 
+bool Win32Platform::focusBrowserIn(HWND owner) {
+    for (Win32Browser* browser : m_browsers) {
+        if (browser->owner() == owner) {
+            return browser->takeFocus();
+        }
+    }
+    return false;
+}
+
 void Win32Platform::dispatch(MSG& msg) {
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         // By index: a page's own code may close a browser while it handles the keystroke.

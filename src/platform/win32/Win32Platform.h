@@ -64,6 +64,10 @@ public:
     // The icon at the size of a window's large icon (Alt+Tab, the taskbar at large sizes).
     HICON largeIcon(toolkit::IconId id);
 
+    // Gives the keyboard focus to the first browser in the window; false when it holds none
+    // that could take it.
+    bool focusBrowserIn(HWND owner);
+
     void browserCreated(Win32Browser& browser);
     void browserDestroyed(Win32Browser& browser);
 

@@ -23,7 +23,8 @@ void registerClass(WNDPROC procedure) {
 } // namespace
 
 Win32Window::Win32Window(Win32Platform& platform, const toolkit::WindowSpec& spec,
-                         toolkit::WindowSink& sink) {
+                         toolkit::WindowSink& sink)
+    : m_platform(platform) {
     registerClass(&Win32Window::procedure);
     RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
@@ -153,6 +154,12 @@ void Win32Window::killTimer(toolkit::UINT id) {
 
 toolkit::LRESULT Win32Window::defaultProc(toolkit::UINT msg, toolkit::WPARAM wParam,
                                           toolkit::LPARAM lParam) {
+    // The system gives an activated window the focus itself, and its default procedure keeps
+    // it there; the page inside would not get a key until the agent clicked into it. The
+    // focus arrives while the window is being shown, before it counts as visible.
+    if (msg == WM_SETFOCUS && m_platform.focusBrowserIn(m_hWnd)) {
+        return 0;
+    }
     return DefWindowProcW(m_hWnd, msg, wParam, lParam);
 }
 

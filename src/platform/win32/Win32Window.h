@@ -11,7 +11,9 @@ class Win32Platform;
 // A form's top-level window: fixed border, caption, system menu and minimise box, no maximise
 // box, a taskbar button while shown. One window class serves every form; each window keeps the
 // object that owns it in its user data and hands every message that reaches the end of its
-// procedure chain to the form.
+// procedure chain to the form. A form that receives the keyboard focus passes it on to its
+// browser, the first control in its tab order, so that the agent can type into the page as
+// soon as the window is active.
 class Win32Window final : public toolkit::NativeWindow {
 public:
     Win32Window(Win32Platform& platform, const toolkit::WindowSpec& spec,
@@ -42,6 +44,7 @@ private:
     static LRESULT CALLBACK procedure(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void setHiddenState(int state);
 
+    Win32Platform& m_platform;
     HWND m_hWnd = nullptr;
     // Null while the window is being created or destroyed: the form knows no window then, and
     // those messages go to the system's default procedure.

@@ -194,5 +194,21 @@ TEST_F(WindowTest, TheBrowserIsInPlaceAtItsBounds) {
     EXPECT_EQ(form.browser.LocationName(), "");
 }
 
+TEST_F(WindowTest, AnActivatedFormGivesTheKeyboardToItsBrowser) {
+    ShapedForm form;
+    form.show();
+    const HWND hWnd = windowOf(form);
+    const HWND host = GetWindow(hWnd, GW_CHILD);
+    ASSERT_NE(host, nullptr);
+    // Shown, the form became the active window and passed the focus on: a window of the
+    // control inside the host has it, not the form and not the text box beside the host.
+    EXPECT_TRUE(pumpUntil([&] { return IsChild(host, GetFocus()) != FALSE; }));
+
+    // Back from another window, the focus goes to the page again.
+    SetFocus(nullptr);
+    SetFocus(hWnd);
+    EXPECT_TRUE(pumpUntil([&] { return IsChild(host, GetFocus()) != FALSE; }));
+}
+
 } // namespace
 } // namespace platform::win32::test

@@ -15,10 +15,11 @@
 //   orvanekf-probe move CLASS X Y
 //       Moves the first window of the class to X, Y on the screen, as the agent's mouse would.
 //   orvanekf-probe key CLASS VK
-//       Posts a key press and release of the virtual key VK to the innermost window of the
-//       browser in the first window of the class (the window that has the keyboard focus when
-//       the agent types into a page), as the system posts a keystroke; prints that window's
-//       class. The status is 2 also when the window holds no browser window.
+//       Posts a key press and release of the virtual key VK to the window that has the
+//       keyboard focus in the thread of the first window of the class, as the system posts a
+//       keystroke, and prints that window's class. The focus must be in the window's browser,
+//       where the agent types into the page: status 3 when it is anywhere else, 2 also when
+//       the window holds no browser.
 //
 // Arguments arrive as UTF-16 (wmain), so the output file's path may hold any character.
 // Numbers may be decimal or 0x-hexadecimal. The exit status is 0, or 2 when no window of the
@@ -162,25 +163,28 @@ HWND firstOf(const wchar_t* className) {
     return FindWindowW(className, nullptr);
 }
 
-// The browser's host window (the client's own class) and, inside it, the innermost first
-// child: the control's own windows nest there, the page's window deepest.
-HWND innermostBrowserWindow(HWND form) {
-    HWND inner = FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr);
-    if (!inner) {
-        return nullptr;
-    }
-    while (HWND child = GetWindow(inner, GW_CHILD)) {
-        inner = child;
-    }
-    return inner;
+std::string classOf(HWND hWnd) {
+    wchar_t className[256] = {};
+    GetClassNameW(hWnd, className, 256);
+    return utf8(className);
 }
 
 int postKey(HWND form, UINT key) {
-    const HWND target = innermostBrowserWindow(form);
-    if (!target) {
-        std::fprintf(stderr, "no browser window in 0x%lx\n",
+    const HWND host = FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr);
+    if (!host) {
+        std::fprintf(stderr, "no browser in 0x%lx\n",
                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(form)));
         return 2;
+    }
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
+    const HWND target = thread.hwndFocus;
+    if (!target || !IsChild(host, target)) {
+        std::fprintf(stderr, "the focus is not in the browser but in 0x%lx (%s)\n",
+                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
+                     target ? classOf(target).c_str() : "none");
+        return 3;
     }
     // The lParam of a keystroke: a repeat count of 1 and the key's scan code; the release
     // also carries the previous-state and transition bits (30 and 31).
@@ -189,11 +193,9 @@ int postKey(HWND form, UINT key) {
     constexpr DWORD kReleased = 0xC0000000;
     PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(scan | kOnce));
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(scan | kOnce | kReleased));
-    wchar_t className[256] = {};
-    GetClassNameW(target, className, 256);
     std::printf("key 0x%lx %s\n",
                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
-                utf8(className).c_str());
+                classOf(target).c_str());
     return 0;
 }
 
