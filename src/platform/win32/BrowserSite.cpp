@@ -167,8 +167,8 @@ HRESULT STDMETHODCALLTYPE BrowserSite::GetHostInfo(DOCHOSTUIINFO* info) {
     if (!info) {
         return E_POINTER;
     }
-    // The caller says how much of the record it has; the two fields written come first in
-    // every version of it, and the style sheet and namespace stay the caller's (none).
+    // The caller says how large its record is: nothing is written beyond that. The style
+    // sheet and the namespace stay as the caller set them (none).
     if (info->cbSize < offsetof(DOCHOSTUIINFO, pchHostCss)) {
         return E_INVALIDARG;
     }
