@@ -14,7 +14,7 @@ for part in "$@"; do
                       libsodium-dev libgtest-dev libgmock-dev) ;;
     e2e) packages+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
                     dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
-                    gstreamer1.0-pulseaudio python3 python3-gi curl) ;;
+                    gstreamer1.0-pulseaudio python3 python3-gi curl xfce4-panel xfconf) ;;
     win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
     # The packages: dpkg-shlibdeps and lintian for the .deb, wmctrl to close the installed
     # client's window as its close box does, NSIS for the Windows installer.

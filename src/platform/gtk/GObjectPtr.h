@@ -1,7 +1,7 @@
 #pragma once
 
-// Owning pointers for the GLib-based libraries' reference-counted objects, strings and errors,
-// so that every reference the platform takes is given back on every path.
+// Owning pointers for the GLib-based libraries' reference-counted objects, strings, errors and
+// variants, so that every reference the platform takes is given back on every path.
 
 #include <glib-object.h>
 #include <memory>
@@ -38,5 +38,18 @@ struct GErrorFree {
     }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GVariantUnref {
+    void operator()(GVariant* value) const {
+        if (value) {
+            g_variant_unref(value);
+        }
+    }
+};
+// Holds a GVariant with a full reference; a floating one is sunk first.
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+inline GVariantPtr sink(GVariant* value) {
+    return GVariantPtr(value ? g_variant_ref_sink(value) : nullptr);
+}
 
 } // namespace platform::gtk

@@ -50,7 +50,10 @@ bool startGtkOnce() {
     static const bool started = [] {
         g_set_prgname("Orvanekf");
         gdk_set_program_class("Orvanekf");
-        gdk_set_allowed_backends("x11");
+        // The login window's place on the screen and its keep-above exist only under X11, so
+        // X11 comes first, through Xwayland on a Wayland session; a Wayland session without
+        // Xwayland still gets the client, its tray icon as a StatusNotifierItem.
+        gdk_set_allowed_backends("x11,wayland");
         // GTK is given no arguments: the command line is the client's alone.
         return gtk_init_check(nullptr, nullptr) == TRUE;
     }();
@@ -91,8 +94,10 @@ void GtkPlatform::startGui() {
     }
     if (!startGtkOnce()) {
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "Orvanekf: cannot open the X display \"%s\"\n",
-                     display ? display : "");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr,
+                     "Orvanekf: cannot open the X display \"%s\" or the Wayland display \"%s\"\n",
+                     display ? display : "", wayland ? wayland : "");
         std::exit(1);
     }
     m_guiStarted = true;

@@ -1,11 +1,13 @@
 #pragma once
 
-// The Linux platform: GTK 3 on X11, WebKitGTK 4.1, libcurl, GStreamer, one thread.
+// The Linux platform: GTK 3 on X11 (or Wayland), WebKitGTK 4.1, libcurl, GStreamer, GDBus, one
+// thread.
 //
 // - GTK starts only when the client first needs the screen (its first window, the screen's
 //   scale, the message loop). Power mode (`Orvanekf shutdown`) ends before that, so it starts
-//   no GUI toolkit and needs no display. GTK is held to its X11 backend (XWayland on a Wayland
-//   session): tray icons, keep-above and placing a window need it.
+//   no GUI toolkit and needs no display. GTK tries its X11 backend first (Xwayland on a Wayland
+//   session), since keep-above, placing a window and XEmbed tray icons need it, and Wayland
+//   after it; the tray's StatusNotifierItems work on both (TrayArea.h).
 // - Every window carries WM_CLASS "Orvanekf"; a tray icon's window is named (WM_NAME)
 //   "Orvanekf tray icon".
 // - SIGTERM and SIGHUP, the session ending, reach every top-level window as
@@ -67,8 +69,8 @@ public:
     [[noreturn]] void endNow() override;
 
     // --- for the platform's own parts -----------------------------------------------------
-    // Starts GTK on the X11 backend if it has not started; a missing display ends the process
-    // with a message, since the client cannot run without one.
+    // Starts GTK (X11 first, then Wayland) if it has not started; a missing display ends the
+    // process with a message, since the client cannot run without one.
     void startGui();
     TopWindow* window(toolkit::HWND hWnd) const;
     // Sends a message through every top-level window's slot, in the order they were made.

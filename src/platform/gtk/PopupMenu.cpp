@@ -2,6 +2,7 @@
 
 #include "platform/common/WindowSlots.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::gtk {
@@ -9,6 +10,12 @@ namespace platform::gtk {
 namespace {
 // Menu handles look like Windows' own and are never reused in a run.
 toolkit::WPARAM g_nextMenu = 0x30010;
+
+// Every menu by its owner, in the order they were made.
+std::vector<PopupMenu*>& allMenus() {
+    static std::vector<PopupMenu*> menus;
+    return menus;
+}
 } // namespace
 
 PopupMenu::PopupMenu(toolkit::HWND owner, const std::vector<toolkit::MenuItemSpec>& items)
@@ -20,6 +27,8 @@ PopupMenu::PopupMenu(toolkit::HWND owner, const std::vector<toolkit::MenuItemSpe
                 ? gtk_separator_menu_item_new()
                 : gtk_menu_item_new_with_mnemonic(mnemonicLabel(spec.caption).c_str());
         gtk_widget_set_sensitive(item, spec.enabled ? TRUE : FALSE);
+        m_entries.push_back(
+            {spec.id, mnemonicLabel(spec.caption), spec.caption == "-", spec.enabled});
         if (spec.caption != "-") {
             g_signal_connect(item, "activate", G_CALLBACK(&PopupMenu::onActivate), this);
             m_ids[item] = spec.id;
@@ -29,9 +38,11 @@ PopupMenu::PopupMenu(toolkit::HWND owner, const std::vector<toolkit::MenuItemSpe
         gtk_widget_show(item);
     }
     g_signal_connect(shell, "deactivate", G_CALLBACK(&PopupMenu::onDeactivate), this);
+    allMenus().push_back(this);
 }
 
 PopupMenu::~PopupMenu() {
+    std::erase(allMenus(), this);
     *m_alive = false;
     if (m_loop) {
         g_main_loop_quit(m_loop);
@@ -65,13 +76,42 @@ void PopupMenu::setEnabled(toolkit::UINT id, bool enabled) {
     if (it != m_items.end()) {
         gtk_widget_set_sensitive(it->second, enabled ? TRUE : FALSE);
     }
+    for (Entry& entry : m_entries) {
+        if (entry.id == id && !entry.separator) {
+            entry.enabled = enabled;
+        }
+    }
+}
+
+PopupMenu* PopupMenu::ofOwner(toolkit::HWND owner) {
+    const auto& menus = allMenus();
+    const auto it =
+        std::find_if(menus.begin(), menus.end(), [&](PopupMenu* m) { return m->m_owner == owner; });
+    return it == menus.end() ? nullptr : *it;
+}
+
+bool PopupMenu::prepare() {
+    const std::shared_ptr<bool> alive = m_alive;
+    platform::common::WindowSlots::send(m_owner, toolkit::WM_INITMENUPOPUP, m_handle, 0);
+    return *alive;
+}
+
+bool PopupMenu::choose(toolkit::UINT id) {
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [&](const Entry& e) { return e.id == id; });
+    if (it == m_entries.end()) {
+        return false;
+    }
+    if (!it->separator && it->enabled) {
+        platform::common::WindowSlots::send(m_owner, toolkit::WM_COMMAND, id, 0);
+    }
+    return true;
 }
 
 void PopupMenu::popupAtPointer() {
     const toolkit::HWND owner = m_owner;
     const std::shared_ptr<bool> alive = m_alive;
-    platform::common::WindowSlots::send(owner, toolkit::WM_INITMENUPOPUP, m_handle, 0);
-    if (!*alive) {
+    if (!prepare()) {
         return;
     }
     m_chosen = 0;

@@ -1,25 +1,29 @@
 #pragma once
 
-// The notification area as Shell_NotifyIconA sees it: icons keyed by (window, uID), each a
-// GtkStatusIcon, which embeds in the desktop's XEmbed system tray. GtkStatusIcon is deprecated,
-// but it is the only GTK tray icon that reports raw button presses and double clicks; the
-// StatusNotifierItem route (AppIndicator) gives a menu and nothing else.
+// The notification area as Shell_NotifyIconA sees it: icons keyed by (window, uID), shown
+// either as StatusNotifierItems (StatusNotifierItem.h) or as XEmbed icons (StatusIconTray.h),
+// never both at once. A desktop whose session bus has a StatusNotifierWatcher with a host gets
+// SNI items, since that is what most of today's panels show natively, on Wayland too; any
+// other desktop gets XEmbed icons.
 //
-// A mouse event on an icon reaches its owner window's procedure as the icon's callback message,
-// with wParam = uID and lParam = the Windows mouse message, as the shell sends it.
-//
-// The tray host is watched through its selection (_NET_SYSTEM_TRAY_Sn): when it goes, the icons
-// go with it, as the Windows shell forgets its icons when the taskbar dies; when one appears,
-// every top-level window is sent the registered "TaskbarCreated" message.
+// - Threads: the UI thread only.
+// - When the choice changes (a watcher with a host appears, its watcher or its last host goes,
+//   another host registers) or an XEmbed tray appears while XEmbed is chosen, the icons of the
+//   side that was shown are dropped and every top-level window is sent the registered
+//   "TaskbarCreated" message, as the Windows shell forgets its icons when the taskbar dies
+//   and announces the new taskbar: the owner adds its icon again, now on the chosen side.
+// - An SNI item is added whenever a watcher with a host is there; the item registers with it
+//   asynchronously. An XEmbed icon is refused while there is no XEmbed tray.
 
+#include "SniPixmaps.h"
+#include "StatusIconTray.h"
+#include "StatusNotifierItem.h"
+#include "StatusNotifierWatch.h"
+#include "TrayIconKey.h"
 #include "toolkit/Records.h"
-#include "toolkit/Types.h"
 
-#include <gtk/gtk.h>
 #include <map>
 #include <memory>
-#include <optional>
-#include <string>
 
 namespace platform::gtk {
 
@@ -33,45 +37,24 @@ public:
     TrayArea& operator=(const TrayArea&) = delete;
 
     toolkit::BOOL notify(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
-    bool hostPresent() const { return m_host != 0; }
-
-    // The Windows mouse message for a GDK button event on an icon; nothing for an event the
-    // shell does not report (a triple click, a button past the third).
-    static std::optional<toolkit::UINT> mouseMessage(GdkEventType type, guint button);
+    // True while the icons are StatusNotifierItems.
+    bool statusNotifierChosen() const { return m_statusNotifier; }
+    // How many icon handles have been turned into SNI pictures so far.
+    std::size_t pixmapConversions() const { return m_pixmaps.conversions(); }
 
 private:
-    struct Key {
-        toolkit::HWND hWnd;
-        toolkit::UINT uID;
-        auto operator<=>(const Key&) const = default;
-    };
-    struct Icon {
-        TrayArea* tray = nullptr;
-        Key key;
-        toolkit::UINT callbackMessage = 0;
-        toolkit::HICON hIcon = 0;
-        // The tip last handed to GTK: every blink sends the same tip again, and setting it
-        // makes GTK query the pointer's position from the X server, so it is set only when
-        // its text changes.
-        std::optional<std::string> tip;
-        GtkStatusIcon* widget = nullptr;
-    };
-
-    void apply(Icon& icon, const toolkit::NOTIFYICONDATAA_V1& data);
-    void showImage(Icon& icon, int size);
-    void drop(std::unique_ptr<Icon> icon);
-    void dropAll();
-    // The X window that owns the tray selection now, 0 for none.
-    unsigned long currentHost() const;
-    static gboolean onButton(GtkStatusIcon* widget, GdkEventButton* event, gpointer icon);
-    static gboolean onSizeChanged(GtkStatusIcon* widget, gint size, gpointer icon);
-    static void onHostChange(GtkClipboard* selection, GdkEvent* event, gpointer self);
+    toolkit::BOOL notifyItem(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
+    void choiceChanged();
+    void xembedHostAppeared();
+    void announce();
 
     GtkPlatform& m_platform;
-    std::map<Key, std::unique_ptr<Icon>> m_icons;
-    GtkClipboard* m_hostSelection = nullptr; // owned by GTK
-    unsigned long m_hostAtom = 0;            // the selection's X atom
-    unsigned long m_host = 0;
+    SniPixmaps m_pixmaps;
+    std::int64_t m_doubleClickMicros;
+    std::map<TrayIconKey, std::unique_ptr<StatusNotifierItem>> m_items;
+    bool m_statusNotifier = false;
+    StatusIconTray m_statusIcons;
+    StatusNotifierWatch m_watch;
 };
 
 } // namespace platform::gtk

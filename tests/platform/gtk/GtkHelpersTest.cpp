@@ -4,7 +4,7 @@
 #include "platform/gtk/GtkPlatform.h"
 #include "platform/gtk/GtkSystem.h"
 #include "platform/gtk/PopupMenu.h"
-#include "platform/gtk/TrayArea.h"
+#include "platform/gtk/StatusIconTray.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -68,7 +68,7 @@ TEST(PopupMenuLabel, TurnsAccessKeysIntoMnemonics) {
 }
 
 TEST(TrayMouse, MapsButtonEventsToTheShellsMouseMessages) {
-    using platform::gtk::TrayArea;
+    using platform::gtk::StatusIconTray;
     struct Case {
         GdkEventType type;
         guint button;
@@ -83,7 +83,7 @@ TEST(TrayMouse, MapsButtonEventsToTheShellsMouseMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " button " + std::to_string(c.button));
-        EXPECT_EQ(TrayArea::mouseMessage(c.type, c.button), c.message);
+        EXPECT_EQ(StatusIconTray::mouseMessage(c.type, c.button), c.message);
     }
 }
 

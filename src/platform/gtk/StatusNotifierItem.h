@@ -1,0 +1,73 @@
+#pragma once
+
+// One tray icon as a StatusNotifierItem (org.kde.StatusNotifierItem), for a desktop whose
+// panel shows SNI icons (StatusNotifierWatch.h says when).
+//
+// - Threads and ownership: made, changed and destroyed on the UI thread by TrayArea, which owns
+//   it. It opens a session-bus connection of its own, so that its well-known name, its two
+//   objects (/StatusNotifierItem and the menu, DbusMenu.h) and its registration with the
+//   watcher all go when it goes, whatever state the host is in.
+// - Everything on the bus is asynchronous: the item registers once its name is its own, and a
+//   watcher that vanishes in the middle leaves a call that fails quietly.
+// - Input: the shell's mouse messages for what an SNI host can say. Activate is the double
+//   click (WM_LBUTTONDBLCLK), once per double click (ActivateFilter.h); ContextMenu is the right
+//   button's press (WM_RBUTTONDOWN), which opens the owner's popup as on XEmbed. They reach the
+//   owner's procedure as the icon's callback message (wParam uID), after the call is answered.
+// - NewIcon is sent when the icon's handle changes, NewToolTip only when the tip's text does.
+
+#include "ActivateFilter.h"
+#include "DbusMenu.h"
+#include "DeferredCalls.h"
+#include "GObjectPtr.h"
+#include "SniPixmaps.h"
+#include "TrayIconKey.h"
+#include "toolkit/Records.h"
+
+#include <gio/gio.h>
+#include <memory>
+#include <string>
+
+namespace platform::gtk {
+
+class StatusNotifierItem {
+public:
+    StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps, std::int64_t doubleClickMicros);
+    ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // The fields of a record that its flags name, as NIM_ADD and NIM_MODIFY hand them over.
+    void apply(const toolkit::NOTIFYICONDATAA_V1& data);
+
+    static constexpr const char* kPath = "/StatusNotifierItem";
+
+private:
+    static void onConnected(GObject* source, GAsyncResult* result, gpointer self);
+    static void onNameAcquired(GDBusConnection* connection, const gchar* name, gpointer self);
+    static void onRegistered(GObject* source, GAsyncResult* result, gpointer unused);
+    static void onCall(GDBusConnection* connection, const gchar* sender, const gchar* path,
+                       const gchar* interface, const gchar* method, GVariant* parameters,
+                       GDBusMethodInvocation* invocation, gpointer self);
+    static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender,
+                                   const gchar* path, const gchar* interface, const gchar* property,
+                                   GError** error, gpointer self);
+
+    void emit(const char* signal, GVariant* parameters = nullptr);
+    void sendMouse(toolkit::UINT mouseMessage);
+
+    TrayIconKey m_key;
+    SniPixmaps& m_pixmaps;
+    ActivateFilter m_activations;
+    toolkit::UINT m_callbackMessage = 0;
+    toolkit::HICON m_icon = 0;
+    std::string m_tip;
+    std::string m_busName;
+    GObjectPtr<GCancellable> m_cancel;
+    GObjectPtr<GDBusConnection> m_connection;
+    guint m_registration = 0;
+    guint m_nameOwner = 0;
+    std::unique_ptr<DbusMenu> m_menu;
+    DeferredCalls m_later;
+};
+
+} // namespace platform::gtk
