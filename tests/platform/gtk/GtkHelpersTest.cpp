@@ -1,9 +1,11 @@
 // The GTK platform's conversions and tables, each against the system behaviour it stands in for.
 
+#include "platform/gtk/ActivateFilter.h"
 #include "platform/gtk/AnsiText.h"
 #include "platform/gtk/GtkPlatform.h"
 #include "platform/gtk/GtkSystem.h"
 #include "platform/gtk/PopupMenu.h"
+#include "platform/gtk/SniPixmaps.h"
 #include "platform/gtk/StatusIconTray.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,50 @@ TEST(TrayMouse, MapsButtonEventsToTheShellsMouseMessages) {
         SCOPED_TRACE(std::to_string(c.type) + " button " + std::to_string(c.button));
         EXPECT_EQ(StatusIconTray::mouseMessage(c.type, c.button), c.message);
     }
+}
+
+TEST(ActivateFilter, LetsTheFirstCallOfADoubleClickThroughAndSwallowsItsSecond) {
+    constexpr std::int64_t kMs = 1000; // the filter counts microseconds
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> callsMs;
+        std::vector<bool> through;
+    };
+    const std::vector<Case> cases = {
+        {"one click", {0}, {true}},
+        {"one double click", {0, 150}, {true, false}},
+        {"at the limit", {0, 400}, {true, false}},
+        {"just past it", {0, 401}, {true, true}},
+        {"a triple click starts anew with its third", {0, 100, 200}, {true, false, true}},
+        {"two double clicks", {0, 100, 1000, 1100}, {true, false, true, false}},
+        {"a clock that went back", {500, 100}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::gtk::ActivateFilter filter(400 * kMs);
+        std::vector<bool> through;
+        for (std::int64_t ms : c.callsMs) {
+            through.push_back(filter.accept(ms * kMs));
+        }
+        EXPECT_EQ(through, c.through);
+    }
+}
+
+TEST(SniPixmaps, AreArgbInNetworkOrderOnePerSize) {
+    // Two pictures, one with alpha (RGBA 11 22 33 44) and one without (RGB 55 66 77).
+    GdkPixbuf* withAlpha = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 1);
+    gdk_pixbuf_fill(withAlpha, 0x11223344);
+    GdkPixbuf* opaque = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 1, 3);
+    gdk_pixbuf_fill(opaque, 0x55667700);
+    GVariant* pixmaps = g_variant_ref_sink(platform::gtk::SniPixmaps::fromImages({withAlpha, opaque}));
+    gchar* text = g_variant_print(pixmaps, FALSE);
+    EXPECT_STREQ(text, "[(2, 1, [0x44, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33]), "
+                       "(1, 3, [0xff, 0x55, 0x66, 0x77, 0xff, 0x55, 0x66, 0x77, 0xff, 0x55, 0x66, "
+                       "0x77])]");
+    g_free(text);
+    g_variant_unref(pixmaps);
+    g_object_unref(opaque);
+    g_object_unref(withAlpha);
 }
 
 TEST(ComputerName, IsTheHostsFirstLabelInCapitalsCutToFifteen) {
