@@ -163,8 +163,21 @@ class Host:
             Gio.bus_unwatch_name(watch)
         say("unregistered", service)
 
-    def on_signal(self, _bus, _sender, _path, _iface, name, params):
+    def on_signal(self, _bus, sender, path, _iface, name, params):
         say("signal", name, json.dumps(plain(params.unpack()), ensure_ascii=False))
+        # A panel reads the new picture or tip at once; so does this host, so that what the
+        # item costs includes its answers.
+        changed = {"NewIcon": "IconPixmap", "NewToolTip": "ToolTip"}.get(name)
+        if changed:
+            self.bus.call(sender, path, "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", (ITEM, changed)), None, Gio.DBusCallFlags.NONE,
+                          5000, None, self.on_read, None)
+
+    def on_read(self, bus, result, _data):
+        try:
+            bus.call_finish(result)
+        except GLib.Error:
+            pass  # an item that went meanwhile
 
     # --- calls on the item ----------------------------------------------------------------------
     def call(self, iface, method, signature, args):
