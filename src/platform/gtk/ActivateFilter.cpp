@@ -2,8 +2,8 @@
 
 namespace platform::gtk {
 
-bool ActivateFilter::accept(std::int64_t nowMicros) {
-    if (m_last && nowMicros >= *m_last && nowMicros - *m_last <= m_window) {
+bool ActivateFilter::accept(std::int64_t nowMicros, std::int64_t doubleClickMicros) {
+    if (m_last && nowMicros >= *m_last && nowMicros - *m_last <= doubleClickMicros) {
         m_last.reset();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/common/WindowSlots.h"
 
 #include <cstring>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 namespace platform::gtk {
@@ -16,6 +17,9 @@ constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 // place by it; Title is the name a host lists the item under.
 constexpr const char* kId = "Orvanekf";
 constexpr const char* kTitle = "Orvanekf";
+// GTK's own default, for a desktop whose settings leave it out.
+constexpr int kDefaultDoubleClickMs = 400;
+constexpr std::int64_t kMicrosPerMs = 1000;
 
 constexpr const char* kIntrospection = R"xml(
 <node>
@@ -69,6 +73,15 @@ GDBusInterfaceInfo* interfaceInfo() {
     return node->interfaces[0];
 }
 
+// GTK's double-click time, the desktop's setting where it has one.
+std::int64_t doubleClickMicros() {
+    int ms = kDefaultDoubleClickMs;
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        g_object_get(settings, "gtk-double-click-time", &ms, nullptr);
+    }
+    return std::int64_t{ms > 0 ? ms : kDefaultDoubleClickMs} * kMicrosPerMs;
+}
+
 GVariant* noPixmaps() {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
@@ -82,9 +95,8 @@ std::string nextBusName() {
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps,
-                                       std::int64_t doubleClickMicros)
-    : m_key(key), m_pixmaps(pixmaps), m_activations(doubleClickMicros), m_busName(nextBusName()),
+StatusNotifierItem::StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps)
+    : m_key(key), m_pixmaps(pixmaps), m_busName(nextBusName()),
       m_cancel(adopt(g_cancellable_new())) {
     GErrorPtr error;
     GError* raw = nullptr;
@@ -203,7 +215,7 @@ void StatusNotifierItem::onCall(GDBusConnection*, const gchar*, const gchar*, co
     const std::string name = method;
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (name == "Activate") {
-        if (item->m_activations.accept(g_get_monotonic_time())) {
+        if (item->m_activations.accept(g_get_monotonic_time(), doubleClickMicros())) {
             item->sendMouse(toolkit::WM_LBUTTONDBLCLK);
         }
     } else if (name == "ContextMenu") {

@@ -10,7 +10,8 @@
 // - Everything on the bus is asynchronous: the item registers once its name is its own, and a
 //   watcher that vanishes in the middle leaves a call that fails quietly.
 // - Input: the shell's mouse messages for what an SNI host can say. Activate is the double
-//   click (WM_LBUTTONDBLCLK), once per double click (ActivateFilter.h); ContextMenu is the right
+//   click (WM_LBUTTONDBLCLK), once per double click (ActivateFilter.h, with GTK's double-click
+//   time); ContextMenu is the right
 //   button's press (WM_RBUTTONDOWN), which opens the owner's popup as on XEmbed. They reach the
 //   owner's procedure as the icon's callback message (wParam uID), after the call is answered.
 // - NewIcon is sent when the icon's handle changes, NewToolTip only when the tip's text does.
@@ -31,7 +32,7 @@ namespace platform::gtk {
 
 class StatusNotifierItem {
 public:
-    StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps, std::int64_t doubleClickMicros);
+    StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;

@@ -2,29 +2,10 @@
 
 #include "GtkPlatform.h"
 
-#include <gtk/gtk.h>
-
 namespace platform::gtk {
-
-namespace {
-
-// GTK's own default, for a desktop whose settings leave it out.
-constexpr int kDefaultDoubleClickMs = 400;
-constexpr std::int64_t kMicrosPerMs = 1000;
-
-int doubleClickMs() {
-    int ms = kDefaultDoubleClickMs;
-    if (GtkSettings* settings = gtk_settings_get_default()) {
-        g_object_get(settings, "gtk-double-click-time", &ms, nullptr);
-    }
-    return ms > 0 ? ms : kDefaultDoubleClickMs;
-}
-
-} // namespace
 
 TrayArea::TrayArea(GtkPlatform& platform)
     : m_platform(platform), m_pixmaps(platform.icons()),
-      m_doubleClickMicros(doubleClickMs() * kMicrosPerMs),
       m_statusIcons(platform, [this] { xembedHostAppeared(); }),
       m_watch([this] { choiceChanged(); }) {}
 
@@ -46,7 +27,7 @@ toolkit::BOOL TrayArea::notifyItem(toolkit::DWORD message,
         if (it != m_items.end()) {
             return 0;
         }
-        auto item = std::make_unique<StatusNotifierItem>(key, m_pixmaps, m_doubleClickMicros);
+        auto item = std::make_unique<StatusNotifierItem>(key, m_pixmaps);
         item->apply(data);
         m_items.emplace(key, std::move(item));
         return 1;

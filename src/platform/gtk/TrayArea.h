@@ -50,7 +50,6 @@ private:
 
     GtkPlatform& m_platform;
     SniPixmaps m_pixmaps;
-    std::int64_t m_doubleClickMicros;
     std::map<TrayIconKey, std::unique_ptr<StatusNotifierItem>> m_items;
     bool m_statusNotifier = false;
     StatusIconTray m_statusIcons;

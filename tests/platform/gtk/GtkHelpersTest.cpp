@@ -107,10 +107,10 @@ TEST(ActivateFilter, LetsTheFirstCallOfADoubleClickThroughAndSwallowsItsSecond) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::gtk::ActivateFilter filter(400 * kMs);
+        platform::gtk::ActivateFilter filter;
         std::vector<bool> through;
         for (std::int64_t ms : c.callsMs) {
-            through.push_back(filter.accept(ms * kMs));
+            through.push_back(filter.accept(ms * kMs, 400 * kMs));
         }
         EXPECT_EQ(through, c.through);
     }
@@ -122,7 +122,8 @@ TEST(SniPixmaps, AreArgbInNetworkOrderOnePerSize) {
     gdk_pixbuf_fill(withAlpha, 0x11223344);
     GdkPixbuf* opaque = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 1, 3);
     gdk_pixbuf_fill(opaque, 0x55667700);
-    GVariant* pixmaps = g_variant_ref_sink(platform::gtk::SniPixmaps::fromImages({withAlpha, opaque}));
+    GVariant* pixmaps =
+        g_variant_ref_sink(platform::gtk::SniPixmaps::fromImages({withAlpha, opaque}));
     gchar* text = g_variant_print(pixmaps, FALSE);
     EXPECT_STREQ(text, "[(2, 1, [0x44, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33]), "
                        "(1, 3, [0xff, 0x55, 0x66, 0x77, 0xff, 0x55, 0x66, 0x77, 0xff, 0x55, 0x66, "

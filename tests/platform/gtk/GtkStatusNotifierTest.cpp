@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 namespace platform::gtk::test {
 namespace {
@@ -19,8 +20,10 @@ namespace {
 constexpr toolkit::UINT kCallback = 0x8001; // any message will do; the record names it
 constexpr toolkit::UINT kIconId = 7;
 constexpr toolkit::UINT kTaskbarCreated = 0xC0F1;
-// Longer than any double-click time GTK uses by default (400 ms).
-constexpr int kPastDoubleClickMs = 700;
+// The desktop's double-click time in the test: long, so that the two calls of one double
+// click fall inside it however busy the machine is.
+constexpr int kDoubleClickMs = 2000;
+constexpr int kPastDoubleClickMs = 2300;
 
 class OwnerForm;
 OwnerForm* g_owner = nullptr;
@@ -169,11 +172,10 @@ TEST_F(StatusNotifier, TheItemDescribesItselfAsTheHostsReadIt) {
         {"Menu", R"(reply ["/MenuBar"])"},
         {"IconName", R"(reply [""])"},
         // The four sizes of the normal icon, ARGB: its first pixel is transparent.
-        {"IconPixmap",
-         R"(reply [[[16, 16, {"bytes": 1024, "head": "00000000"}], )"
-         R"([24, 24, {"bytes": 2304, "head": "00000000"}], )"
-         R"([32, 32, {"bytes": 4096, "head": "00000000"}], )"
-         R"([48, 48, {"bytes": 9216, "head": "00000000"}]]])"},
+        {"IconPixmap", R"(reply [[[16, 16, {"bytes": 1024, "head": "00000000"}], )"
+                       R"([24, 24, {"bytes": 2304, "head": "00000000"}], )"
+                       R"([32, 32, {"bytes": 4096, "head": "00000000"}], )"
+                       R"([48, 48, {"bytes": 9216, "head": "00000000"}]]])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);
@@ -206,6 +208,7 @@ TEST_F(StatusNotifier, NewIconFollowsEachPictureAndNewToolTipOnlyANewText) {
 }
 
 TEST_F(StatusNotifier, ActivateIsTheDoubleClickAndTheTwoCallsOfOneDoubleClickCountOnce) {
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", kDoubleClickMs, nullptr);
     ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
     startWatcher();
     // The host has its answer before the owner's handler runs: a handler that waited for it
@@ -225,9 +228,8 @@ TEST_F(StatusNotifier, ActivateIsTheDoubleClickAndTheTwoCallsOfOneDoubleClickCou
     EXPECT_EQ(host.ask("item SecondaryActivate (ii) [10,20]"), "reply null");
     EXPECT_EQ(host.ask(R"(item Scroll (is) [1,"vertical"])"), "reply null");
     harness->pump(100);
-    const std::vector<toolkit::LPARAM> expected = {toolkit::WM_LBUTTONDBLCLK,
-                                                   toolkit::WM_LBUTTONDBLCLK,
-                                                   toolkit::WM_RBUTTONDOWN};
+    const std::vector<toolkit::LPARAM> expected = {
+        toolkit::WM_LBUTTONDBLCLK, toolkit::WM_LBUTTONDBLCLK, toolkit::WM_RBUTTONDOWN};
     EXPECT_EQ(owner.mouse, expected);
 }
 
@@ -267,9 +269,9 @@ TEST_F(StatusNotifier, TheMenuIsTheOwnersPopupWithTheStatesItsOpeningStepSets) {
     EXPECT_EQ(host.ask("menu AboutToShowGroup (ai) [[0]]"), "reply [[], []]");
     const std::string click = "\"clicked\",{\"v\":[\"s\",\"\"]},0";
     EXPECT_EQ(host.ask("menu Event (isvu) [" + show + "," + click + "]"), "reply null");
-    EXPECT_EQ(host.ask("menu EventGroup (a(isvu)) [[[" + exit + "," + click + "],[4242," + click +
-                       "]]]"),
-              "reply [[4242]]")
+    EXPECT_EQ(
+        host.ask("menu EventGroup (a(isvu)) [[[" + exit + "," + click + "],[4242," + click + "]]]"),
+        "reply [[4242]]")
         << "an unknown id among known ones is reported";
     // A disabled item and a separator cannot be chosen, as in the popup.
     EXPECT_EQ(host.ask("menu Event (isvu) [" + hide + "," + click + "]"), "reply null");

@@ -102,8 +102,9 @@ std::string SniHostProcess::ask(const std::string& command) {
 }
 
 std::size_t SniHostProcess::count(const std::string& prefix) const {
-    return static_cast<std::size_t>(std::count_if(
-        m_lines.begin(), m_lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    return static_cast<std::size_t>(
+        std::count_if(m_lines.begin(), m_lines.end(),
+                      [&](const std::string& l) { return l.starts_with(prefix); }));
 }
 
 } // namespace platform::gtk::test
