@@ -16,6 +16,7 @@ from pathlib import Path
 import matplotlib
 
 import notes
+import tray_report
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
@@ -617,6 +618,7 @@ def main():
     report.latency()
     report.soak_section()
     report.wine()
+    report.lines.extend(tray_report.section(options.results))
     report.write(notes.missed(run, soak, report.summary))
     return 0
 

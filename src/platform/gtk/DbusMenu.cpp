@@ -107,6 +107,7 @@ DbusMenu::DbusMenu(GDBusConnection* connection, toolkit::HWND owner)
 }
 
 DbusMenu::~DbusMenu() {
+    *m_alive = false;
     if (m_registration != 0) {
         g_dbus_connection_unregister_object(m_connection.get(), m_registration);
     }
@@ -179,9 +180,10 @@ GVariant* DbusMenu::layout(int parentId, int depth, const char* const* names) {
 void DbusMenu::opened() {
     m_later.post([this] {
         if (PopupMenu* menu = PopupMenu::ofOwner(m_owner)) {
-            // The owner may destroy its menu, and with it everything that led here, in its
-            // handler; this object outlives that, as it belongs to the tray icon.
-            if (menu->prepare()) {
+            // The owner may destroy its menu, or delete its tray icon and this menu's export
+            // with it, in its handler.
+            const std::shared_ptr<bool> alive = m_alive;
+            if (menu->prepare() && *alive) {
                 publishChanges();
             }
         }

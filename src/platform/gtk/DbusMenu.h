@@ -19,6 +19,7 @@
 #include "toolkit/Types.h"
 
 #include <gio/gio.h>
+#include <memory>
 #include <vector>
 
 namespace platform::gtk {
@@ -55,6 +56,7 @@ private:
     guint m_registration = 0;
     guint m_revision = 1;
     std::vector<PopupMenu::Entry> m_published;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     DeferredCalls m_later;
 };
 
