@@ -98,12 +98,13 @@ std::string nextBusName() {
 StatusNotifierItem::StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps)
     : m_key(key), m_pixmaps(pixmaps), m_busName(nextBusName()),
       m_cancel(adopt(g_cancellable_new())) {
-    GErrorPtr error;
     GError* raw = nullptr;
     GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    error.reset(raw);
+    GErrorPtr error(raw);
     if (!address) {
-        return; // no session bus: StatusNotifierWatch never chose this item then
+        // Without a session bus there is no watcher either, and the tray never makes an item;
+        // one made all the same stays unseen, as an icon the shell refused.
+        return;
     }
     g_dbus_connection_new_for_address(
         address.get(),
