@@ -127,6 +127,16 @@ def measure_once(options, mode, logs):
     return {"idle": idle, "blinking": blinking}
 
 
+def measure_with_retry(options, mode, logs):
+    """One measurement, tried once more when the client did not get through its login: on a
+    machine this loaded a start now and then misses the login page's time limit."""
+    try:
+        return measure_once(options, mode, logs)
+    except Exception as failure:  # a failed start may fail the desktop's teardown as well
+        say(f"  {failure}; once more")
+        return measure_once(options, mode, logs.with_name(logs.name + "-again"))
+
+
 def main():
     options = arguments()
     own_network = network.isolate()
@@ -137,19 +147,20 @@ def main():
         "settings": {"rounds": options.rounds, "seconds": options.seconds},
         "rounds": [],
     }
+    options.out.parent.mkdir(parents=True, exist_ok=True)
     for number in range(options.rounds):
         # The order flips every round, so that neither kind always comes first.
         order = ("xembed", "sni") if number % 2 == 0 else ("sni", "xembed")
         figures = {}
         for mode in order:
             say(f"round {number + 1}: {mode}")
-            figures[mode] = measure_once(options, mode, options.logs / f"{number}-{mode}")
+            figures[mode] = measure_with_retry(options, mode, options.logs / f"{number}-{mode}")
             say(f"  idle {figures[mode]['idle']['own_cpu_percent']:.2f} %, blinking "
                 f"{figures[mode]['blinking']['own_cpu_percent']:.2f} % of one core")
         results["rounds"].append(figures)
-    options.out.parent.mkdir(parents=True, exist_ok=True)
-    options.out.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n",
-                           encoding="utf-8")
+        # Written after every round, so that a run cut short keeps what it measured.
+        options.out.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n",
+                               encoding="utf-8")
     say(f"figures in {options.out}")
     return 0
 

@@ -38,7 +38,15 @@ def section(results):
              for state, _ in STATES]
     other = [r[mode][state]["other_work_cores"] for r in rounds for mode, _ in MODES
              for state, _ in STATES]
+    # /proc counts CPU time in clock ticks of 10 ms.
+    tick = 100.0 * 0.01 / seconds
+    means = {mode: statistics.mean(r[mode]["blinking"]["own_cpu_percent"] for r in rounds)
+             for mode, _ in MODES}
     lines += [
+        "",
+        f"One clock tick of CPU time is {tick:.2f} % over a window, so a difference of a tick "
+        f"or two is within the measurement. Blinking, the means of the rounds are "
+        f"{means['xembed']:.2f} % (XEmbed) and {means['sni']:.2f} % (SNI).",
         "",
         f"The machine was shared with other builds and tests: load average "
         f"{min(loads):.1f} to {max(loads):.1f}, the rest of the machine using "
