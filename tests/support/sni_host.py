@@ -118,10 +118,13 @@ class Host:
         self.signal_subscriptions.clear()
         self.items.clear()
         # The bus must have handled the release before the test looks at the client.
+        self.sync_with_bus()
+        say("stopped")
+
+    def sync_with_bus(self):
         self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
                            "org.freedesktop.DBus", "GetId", None, None,
                            Gio.DBusCallFlags.NONE, -1, None)
-        say("stopped")
 
     def on_call(self, _bus, sender, _path, _iface, method, params, invocation):
         if method == "RegisterStatusNotifierItem":
@@ -152,6 +155,9 @@ class Host:
         for iface in (ITEM, MENU):
             self.signal_subscriptions.append(self.bus.signal_subscribe(
                 service, iface, None, None, None, Gio.DBusSignalFlags.NONE, self.on_signal))
+        # The bus takes the subscriptions' match rules without an answer; a call answered after
+        # them makes sure that no signal the item sends from now on is lost.
+        self.sync_with_bus()
         self.bus.emit_signal(None, WATCHER_PATH, WATCHER, "StatusNotifierItemRegistered",
                              GLib.Variant("(s)", (service,)))
         say("registered", service)

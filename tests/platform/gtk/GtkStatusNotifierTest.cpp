@@ -199,8 +199,17 @@ TEST_F(StatusNotifier, NewIconFollowsEachPictureAndNewToolTipOnlyANewText) {
     owner.tip = "客服-管理端";
     ASSERT_NE(owner.notify(toolkit::NIM_MODIFY), 0);
     ASSERT_NE(owner.notify(toolkit::NIM_MODIFY), 0) << "the same record again";
-    // A call answered after the signals were sent has them in front of it.
+    // The host reports a signal when its main loop gets to it, which may be after it has
+    // answered a command; those that come are counted once no more are on their way.
+    harness->pumpUntil(
+        [&] {
+            host.read();
+            return host.count("signal NewIcon") >= 6 && host.count("signal NewToolTip") >= 1;
+        },
+        5000);
     EXPECT_EQ(host.ask("get Status"), R"(reply ["Active"])");
+    harness->pump(300);
+    host.read();
     EXPECT_EQ(host.count("signal NewIcon"), 6u);
     EXPECT_EQ(host.count("signal NewToolTip"), 1u);
     EXPECT_EQ(host.ask("get ToolTip"), R"(reply [["", [], "客服-管理端", ""]])");
