@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What the tray costs the client: its process's CPU idle and blinking, XEmbed against SNI.
 
-    tray.py --client PATH --helpdesk PATH --port PORT [--rounds N] [--seconds S] [--out FILE]
+    PYTHONPATH=tests/support /usr/bin/python3 bench/tray.py --client PATH --helpdesk PATH
+        --port PORT [--rounds N] [--seconds S] [--out FILE]
 
 Each round starts a fresh desktop and help desk twice, once for each kind of tray, in turn:
 XEmbed is jwm's tray, as in every other run; SNI is tests/support/sni_host.py as the session's
@@ -21,16 +22,13 @@ import sys
 import time
 from pathlib import Path
 
+from lib import machine, proctree
+from lib.subjects import ClientSubject
+from lib.world import World
+from orvanekf_test import network
+from orvanekf_test.helpdesk import Visitor
+
 HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE / "lib"), str(HERE.parent / "tests" / "e2e")]
-
-import machine  # noqa: E402
-import network  # noqa: E402
-import proctree  # noqa: E402
-from helpdesk import Visitor  # noqa: E402
-from subjects import ClientSubject  # noqa: E402
-from world import World  # noqa: E402
-
 SNI_HOST = HERE.parent / "tests" / "support" / "sni_host.py"
 # Long enough for the poll to have seen the visitor (3 s) and the blinking to have begun.
 ALERT_SECONDS = 6
