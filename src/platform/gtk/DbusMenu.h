@@ -6,8 +6,9 @@
 //
 // - Threads: made, called and destroyed on the UI thread; GDBus dispatches the calls there.
 // - Opening: AboutToShow, AboutToShowGroup (of any item: the menu is flat) and the root's
-//   "opened" event run the owner's opening step (WM_INITMENUPOPUP), as the XEmbed icon's popup does
-//   first, so the states the client sets there reach the host in ItemsPropertiesUpdated.
+//   "opened" event run the owner's opening step (WM_INITMENUPOPUP), as the XEmbed icon's
+//   popup does first, so the states the client sets there reach the host in
+//   ItemsPropertiesUpdated.
 // - Choosing: a "clicked" event arrives as the WM_COMMAND a click on the popup sends.
 // - Every call is answered before the client's handler runs (DeferredCalls). A wrong signature
 //   or an unknown method gets GDBus's own error, an unknown item id an InvalidArgs error; none
