@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a part of the build needs, and nothing when they are there.
-# Usage: scripts/install-deps.sh sim|linux|e2e|win32|bench|package ...
+# Usage: scripts/install-deps.sh sim|linux|e2e|win32|bench|package|fuzz ...
 set -euo pipefail
 
 packages=()
@@ -16,6 +16,9 @@ for part in "$@"; do
                     dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
                     gstreamer1.0-pulseaudio python3 python3-gi curl xfce4-panel xfconf) ;;
     win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
+    # The fuzz harnesses: clang with libFuzzer's runtime (libclang-rt-14-dev holds it, with the
+    # sanitizers' runtimes).
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     # The packages: dpkg-shlibdeps and lintian for the .deb, wmctrl to close the installed
     # client's window as its close box does, NSIS for the Windows installer.
     package) packages+=(dpkg-dev lintian wmctrl nsis) ;;

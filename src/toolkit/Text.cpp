@@ -47,6 +47,13 @@ std::vector<char32_t> codePoints(std::string_view s) {
             }
             cp = (cp << 6) | (c & 0x3F);
         }
+        // An overlong form, a surrogate or a value past U+10FFFF is no character either: passed
+        // on, it would come out of the encoder as bytes that no UTF-8 reader accepts (and an
+        // overlong NUL as a real one).
+        static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kShortest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+            ok = false;
+        }
         if (!ok) {
             out.push_back(0xFFFD);
             ++i;

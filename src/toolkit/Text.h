@@ -12,7 +12,8 @@
 
 namespace toolkit::text {
 
-// The code points of a UTF-8 text; a malformed byte becomes U+FFFD.
+// The code points of a UTF-8 text; a malformed byte becomes U+FFFD, and so does the lead byte of
+// an overlong form, a surrogate or a value past U+10FFFF.
 std::vector<char32_t> codePoints(std::string_view utf8);
 std::string fromCodePoint(char32_t cp);
 

@@ -100,6 +100,28 @@ TEST(Settings, WritingKeepsEverythingElseInTheFile) {
     EXPECT_EQ(platform::common::profile::read(path, "Position", "missing"), std::nullopt);
 }
 
+TEST(Settings, ANewKeyAfterALastLineEndedByACarriageReturnAloneIsReadBack) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"new section", "[Other]\r\nk=1\r", "[Other]\r\nk=1\r\n[Position]\r\nLeft=45\r\n"},
+        {"section there", "[Position]\r\nTop=15\r", "[Position]\r\nTop=15\r\nLeft=45\r\n"},
+        {"no ending", "[Position]\r\nTop=15", "[Position]\r\nTop=15\r\nLeft=45\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        f.writeFile("Orvanekf.ini", c.file);
+        const std::string path = f.sim.appFile("Orvanekf.ini");
+        ASSERT_TRUE(platform::common::profile::write(path, "Position", "Left", "45"));
+        EXPECT_EQ(f.readFile("Orvanekf.ini"), c.written);
+        EXPECT_EQ(platform::common::profile::read(path, "Position", "Left"), "45");
+    }
+}
+
 TEST(Settings, AWriteIntoAFolderThatIsGoneFailsAndLeavesNothing) {
     ClientFixture f;
     EXPECT_FALSE(platform::common::profile::write(f.sim.appFile("gone/Orvanekf.ini"), "Position",

@@ -1,5 +1,6 @@
 // The portable toolkit's own rules, on the simulated platform.
 
+#include "platform/sim/AnsiCodePage.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimWindow.h"
 #include "toolkit/Form.h"
@@ -86,6 +87,49 @@ TEST(Text, CharactersCountAsTheToolkitCountsThem) {
     EXPECT_EQ(toolkit::text::trim("  a b  "), "a b");
     EXPECT_EQ(toolkit::text::codePoints("\xFF"), std::vector<char32_t>{0xFFFD});
     EXPECT_EQ(toolkit::text::codePoints("\xE5\xAE"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
+}
+
+TEST(Text, WhatIsNoCharacterDecodesToReplacementCharacters) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<char32_t> codePoints;
+    };
+    const std::vector<Case> cases = {
+        {"overlong NUL", "\xC0\x80", {0xFFFD, 0xFFFD}},
+        {"overlong slash", "\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"surrogate", "a\xED\xA0\x80", {'a', 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"lead byte F5", "\xF5\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"last characters", "\xED\x9F\xBF\xF4\x8F\xBF\xBF", {0xD7FF, 0x10FFFF}},
+        {"shortest forms", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", {0x80, 0x800, 0x10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toolkit::text::codePoints(c.bytes), c.codePoints);
+    }
+    // What a cut re-encodes is UTF-8 that any reader accepts, never the malformed bytes.
+    EXPECT_EQ(toolkit::text::left("\xC0\x80x", 3), "\xEF\xBF\xBD\xEF\xBF\xBDx");
+}
+
+TEST(Text, TheUtf8CodePageReadsMalformedBytesAsQuestionMarks) {
+    const platform::sim::AnsiCodePage utf8(65001);
+    struct Case {
+        const char* name;
+        std::string ansi;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"surrogate", "\xED\xA0\x80", "???"},
+        {"overlong", "a\xC0\x80", "a??"},
+        {"well-formed", "客服😀", "客服😀"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8.toUtf8(c.ansi), c.text);
+    }
 }
 
 } // namespace

@@ -170,7 +170,9 @@ bool write(const std::string& path, std::string_view section, std::string_view k
         }
     }
     if (!replaced) {
-        if (!doc.lines.empty() && doc.lines.back().ending.empty()) {
+        // A last line that ends in a carriage return alone is not ended either: the new line
+        // would join it, and the reader would never find the new key.
+        if (!doc.lines.empty() && !doc.lines.back().ending.ends_with('\n')) {
             doc.lines.back().ending = "\r\n";
         }
         if (sectionAt) {

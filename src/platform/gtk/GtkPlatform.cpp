@@ -23,6 +23,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace platform::gtk {
 
@@ -222,6 +225,12 @@ void GtkPlatform::run() {
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
     // it is, exactly as when Windows ends the process.
+#if defined(__SANITIZE_ADDRESS__)
+    // Built with AddressSanitizer (the linux-asan preset), whose leak check runs at a normal
+    // exit only, which _exit skips: it runs here instead. The windows and everything they
+    // hold are still reachable, so what it reports is memory that nothing holds any more.
+    __lsan_do_leak_check();
+#endif
     _exit(0);
 }
 

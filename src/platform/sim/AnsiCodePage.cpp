@@ -63,8 +63,13 @@ std::string AnsiCodePage::toUtf8(std::string_view ansi) const {
         // piece first.
         bool done = false;
         for (std::size_t len = std::min<std::size_t>(4, ansi.size() - i); len >= 1; --len) {
+            // Through UTF-16, as the system converts: iconv's UTF-8 to UTF-8 copies some
+            // malformed bytes (F4 90 80 80, past U+10FFFF) unchanged, where the system reads
+            // "?".
+            std::string wide;
             std::string piece;
-            if (convert(m_name, "UTF-8", ansi.substr(i, len), piece)) {
+            if (convert(m_name, "UTF-16LE", ansi.substr(i, len), wide) &&
+                convert("UTF-16LE", "UTF-8", wide, piece)) {
                 out += piece;
                 i += len;
                 done = true;
