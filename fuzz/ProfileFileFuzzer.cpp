@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The lines before and after the change are the old ones; only the old last line may have
     // gained a line ending. Between them: at most one old line, replaced by the key's line, or
-    // the key's line with its new section.
+    // the key's line with its new section; or nothing at all, where the key's line was there
+    // already as it is written.
     const std::string after = slurp(path);
     const std::string_view bom = "\xEF\xBB\xBF";
     const std::string_view old = fileExists ? std::string_view(before) : std::string_view();
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t oldMiddle = oldLines.size() - prefix - suffix;
     const std::size_t newMiddle = newLines.size() - prefix - suffix;
-    check(oldMiddle <= 1 && newMiddle >= 1 && newMiddle <= 2);
+    check(oldMiddle <= 1 && newMiddle <= 2 && (newMiddle >= 1 || oldMiddle == 0));
     for (std::size_t i = prefix; i < prefix + newMiddle; ++i) {
         const std::string_view text = withoutEnding(newLines[i]);
         check(text == key + "=" + value || (newMiddle == 2 && text == "[" + section + "]"));
