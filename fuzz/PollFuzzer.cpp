@@ -103,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace sim = platform::sim;
     FuzzedDataProvider input(data, size);
     const std::string queryValue = input.ConsumeRandomLengthString(64);
-    check(watch::pollAddress(queryValue).size() >= common::pageAddress("l.asp?jsuserid=").size());
     checkAddress(watch::pollAddress(queryValue), queryValue);
 
     std::deque<sim::HttpAnswer> answers;
@@ -154,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.advance(1000);
     check(client->tray.added());
     check(platform.guard([&] { m.Text1.setText(queryValue); }));
-    const std::size_t soundsBefore = platform.events("sndPlaySoundA").size();
+    const std::size_t soundsBefore = platform.log().all<sim::sndPlaySoundA>().size();
 
     // One answer a cycle: the run ends when the last planned answer has been collected (or
     // refused), before the next poll asks again.
@@ -169,13 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const sim::SimTransfer& transfer = *platform.transfer(m.hWnd());
     check(transfer.overlaps() == 0);
-    for (const sim::Event* read : platform.events("getChunk")) {
-        check(read->detail == std::to_string(watch::kAnswerBytes));
+    for (const sim::GetChunk* read : platform.log().all<sim::GetChunk>()) {
+        check(read->maxBytes == watch::kAnswerBytes);
     }
     for (const std::string& url : urls) {
         check(url == watch::pollAddress(queryValue));
     }
-    check(platform.events("sndPlaySoundA").size() - soundsBefore == model.sounds);
+    check(platform.log().all<sim::sndPlaySoundA>().size() - soundsBefore == model.sounds);
     check(m.alert.smlan == model.smlan);
     check(m.alert.noplay == model.noplay);
     check(m.Timer1.enabled() == model.blinking);
