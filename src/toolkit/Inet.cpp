@@ -27,7 +27,7 @@ void Inet::Execute(const std::string& url) {
     if (transfer.stillExecuting()) {
         throw Error("Still executing last request");
     }
-    transfer.execute(url);
+    transfer.execute(url, m_bodyLimit);
 }
 
 bool Inet::StillExecuting() {

@@ -11,6 +11,7 @@
 //   the platform's message loop; nothing calls back into the client for it.
 // - Geometry is in pixels; the portable owner converts from twips.
 
+#include "TransferBounds.h"
 #include "Types.h"
 
 #include <memory>
@@ -104,16 +105,26 @@ public:
     virtual std::string locationName() const = 0;
 };
 
-// An HTTP client for one transfer at a time.
+// An HTTP client for one transfer at a time, within the bounds of TransferBounds.h.
+// - A transfer ends on its own: it succeeds, fails, or runs into a bound, which is a failure.
+//   A transfer that failed (refused, reset, timed out, broken chunking, too many redirects, a
+//   redirect from HTTPS to HTTP, a malformed answer) has an empty body. The HTTP status is not
+//   looked at: an error page is a body like any other.
+// - At most bodyLimit bytes of a body are kept: once that many have arrived the control stops
+//   reading, closes the connection and the transfer ends with those bytes, however much more the
+//   server would send.
+// - Redirects are followed to the same scheme or from HTTP to HTTPS, kTransferMaxRedirects at
+//   most.
+// - Starting a transfer while one runs abandons the running one first, connection included.
 class NativeTransfer {
 public:
     virtual ~NativeTransfer() = default;
     // Starts a GET of the address and returns at once. Throws toolkit::Error when it cannot start.
-    virtual void execute(const std::string& url) = 0;
+    virtual void execute(const std::string& url, std::size_t bodyLimit) = 0;
     virtual bool stillExecuting() const = 0;
     // The next part of the received body, at most maxBytes bytes, as the bytes arrived; "" when
-    // no more is there. A transfer that failed (refused, reset, timed out) has an empty body.
-    // Throws toolkit::Error where the platform reports an error for the read itself.
+    // no more is there. Throws toolkit::Error where the platform reports an error for the read
+    // itself.
     virtual std::string getChunk(std::size_t maxBytes) = 0;
 };
 

@@ -40,7 +40,11 @@ std::string pollAddress(const std::string& queryValue) {
 PollCycle::PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer,
                      toolkit::Inet& transfer, toolkit::TextBox& queryBox, Alerts& alerts)
     : m_requestTimer(requestTimer), m_collectTimer(collectTimer), m_transfer(transfer),
-      m_queryBox(queryBox), m_alerts(alerts) {}
+      m_queryBox(queryBox), m_alerts(alerts) {
+    // The answer is read once, kAnswerBytes at most, so the control need keep no more than
+    // that however much the server sends.
+    m_transfer.setBodyLimit(kAnswerBytes);
+}
 
 void PollCycle::requestStep() {
     try {

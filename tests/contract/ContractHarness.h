@@ -42,6 +42,18 @@ public:
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
+    // and a misbehaving server, each fault holding on until the client gives up:
+    //   GET {base}hang             reads the request and never answers
+    //   GET {base}stall?n=N        promises 2N bytes, sends N and no more
+    //   GET {base}reset?n=N        promises 2N bytes, sends N and resets the connection
+    //   GET {base}drip?n=N&ms=M    N bytes, one every M milliseconds
+    //   GET {base}endless          a chunked body without end
+    //   GET {base}badchunk         a chunked body with a chunk size that is no number
+    //   GET {base}malformed        an answer whose header block is no HTTP
+    //   GET {base}loop             a redirect to itself
+    //   GET {base}redirect?n=K     K redirects in a row, then body?n=10
+    //   GET {base}open             the number of connections open at the server, this one
+    //                              included, a moment after it arrived
     virtual std::string httpBase() = 0;
     // An address on loopback where nothing listens.
     virtual std::string refusedUrl() = 0;

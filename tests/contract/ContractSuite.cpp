@@ -10,6 +10,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Timer.h"
+#include "toolkit/TransferBounds.h"
 #include "toolkit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,66 @@ TEST_F(Contract, EmptyBodiesErrorStatusesAndRefusedConnectionsEndQuietly) {
         EXPECT_NO_THROW(body = form.inet.GetChunk(5000));
         EXPECT_EQ(body.size(), c.bytes);
     }
+}
+
+// Long enough for any transfer to end by its total time-out on a loaded machine.
+constexpr int kTransferEndsMs = toolkit::kTransferTotalMs + 3000;
+
+TEST_F(Contract, TheBodyLimitCutsABodyThereAndEndsTheTransfer) {
+    ProbeForm form;
+    form.load();
+    form.inet.setBodyLimit(5000);
+    struct Case {
+        std::string url;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {harness->httpBase() + "body?n=6000", 5000},
+        {harness->httpBase() + "body?n=5000", 5000},
+        {harness->httpBase() + "body?n=40", 40},
+        {harness->httpBase() + "endless", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        form.inet.Execute(c.url);
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        const std::string body = form.inet.GetChunk(6000);
+        EXPECT_EQ(body.size(), c.bytes);
+        EXPECT_EQ(body.substr(0, 12), std::string("012345678901").substr(0, c.bytes));
+        EXPECT_EQ(form.inet.GetChunk(6000), "");
+    }
+}
+
+TEST_F(Contract, AMisbehavingServerEndsTheTransferWithAnEmptyBodyWithinItsBounds) {
+    ProbeForm form;
+    form.load();
+    form.inet.setBodyLimit(5000);
+    const std::vector<std::string> faults = {
+        "hang",     "stall?n=100", "reset?n=100", "drip?n=100&ms=200",
+        "badchunk", "malformed",   "loop",        "redirect?n=" + std::to_string(kTransferMaxRedirects + 1),
+    };
+    for (const std::string& fault : faults) {
+        SCOPED_TRACE(fault);
+        form.inet.Execute(harness->httpBase() + fault);
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        EXPECT_EQ(form.inet.GetChunk(5000), "");
+        // What the control gave up is closed before the next transfer: the server has this
+        // one open and no other.
+        form.inet.Execute(harness->httpBase() + "open");
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        EXPECT_EQ(form.inet.GetChunk(5000), "1");
+    }
+}
+
+TEST_F(Contract, AFewRedirectsAreFollowed) {
+    ProbeForm form;
+    form.load();
+    form.inet.Execute(harness->httpBase() + "redirect?n=" + std::to_string(kTransferMaxRedirects));
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+    EXPECT_EQ(form.inet.GetChunk(5000), "0123456789");
 }
 
 TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {

@@ -3,8 +3,10 @@
 
 #include "ContractHarness.h"
 #include "platform/sim/SimPlatform.h"
+#include "toolkit/TransferBounds.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace toolkit::test {
@@ -12,6 +14,10 @@ namespace toolkit::test {
 namespace {
 
 const std::string kBase = "http://contract.test/";
+
+// The contract server's endpoints of a misbehaving server.
+const std::set<std::string> kFaults = {"hang",     "stall",     "reset", "drip",
+                                       "badchunk", "malformed", "loop"};
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
     std::map<std::string, std::string> query;
@@ -55,6 +61,17 @@ public:
             } else if (name == "slow") {
                 answer.body = payload(n);
                 answer.delayMs = std::stol(query["ms"]);
+            } else if (name == "endless") {
+                answer.body = payload(std::size_t{1} << 20);
+            } else if (name == "redirect" &&
+                       n <= static_cast<std::size_t>(toolkit::kTransferMaxRedirects)) {
+                answer.body = payload(10);
+            } else if (name == "open") {
+                answer.body = std::to_string(1); // the only connection is this one
+            } else if (kFaults.contains(name) || name == "redirect") {
+                // What a real control gives for a misbehaving server at worst: an empty body
+                // when its total time-out is up.
+                answer.delayMs = toolkit::kTransferTotalMs;
             }
             return answer;
         };

@@ -5,10 +5,22 @@ known answers, on loopback (the endpoints are listed in ContractHarness.h).
 Prints its port on the first line of standard output, then serves until killed.
 """
 import http.server
+import select
+import socket
 import socketserver
+import struct
 import sys
+import threading
 import time
 import urllib.parse
+
+# The connections open at the moment, for the "open" endpoint.
+open_connections = set()
+open_lock = threading.Lock()
+
+# How long the faults that wait for the client wait at most: far beyond any time-out of the
+# transfer control, short enough that no test is held up for long should a control not give up.
+FAULT_HOLD_S = 30
 
 
 def payload(n):
@@ -20,6 +32,112 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        super().setup()
+        with open_lock:
+            open_connections.add(self)
+
+    def finish(self):
+        with open_lock:
+            open_connections.discard(self)
+        super().finish()
+
+    def hold(self, seconds=FAULT_HOLD_S):
+        """Waits until the client closes the connection or the time is up; True when the
+        client closed it."""
+        self.close_connection = True
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.connection], [], [], 0.05)
+            if ready:
+                try:
+                    if not self.connection.recv(4096):
+                        return True
+                except OSError:
+                    return True
+        return False
+
+    def send_head(self, length=None, chunked=False):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif length is not None:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+        self.wfile.flush()
+
+    def fault(self, name, query):
+        """The endpoints of a misbehaving server; True when `name` was one of them."""
+        n = int(query.get("n", ["100"])[0])
+        if name == "hang":
+            self.hold()
+        elif name == "stall":
+            self.send_head(2 * n)
+            self.wfile.write(payload(n))
+            self.wfile.flush()
+            self.hold()
+        elif name == "reset":
+            self.send_head(2 * n)
+            self.wfile.write(payload(n))
+            self.wfile.flush()
+            # A zero linger time makes the close a reset instead of an orderly end.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
+        elif name == "drip":
+            self.send_head(n)
+            try:
+                for i in range(n):
+                    self.wfile.write(payload(i + 1)[-1:])
+                    self.wfile.flush()
+                    if self.hold(int(query.get("ms", ["200"])[0]) / 1000.0):
+                        break
+            except OSError:
+                pass
+        elif name == "endless":
+            self.send_head(chunked=True)
+            block = payload(8192)
+            chunk = b"%x\r\n%s\r\n" % (len(block), block)
+            end = time.monotonic() + FAULT_HOLD_S
+            try:
+                while time.monotonic() < end:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif name == "badchunk":
+            self.send_head(chunked=True)
+            self.wfile.write(b"5\r\n01234\r\nzz-not-a-size\r\n0123456789\r\n0\r\n\r\n")
+            self.wfile.flush()
+            self.hold(2)
+        elif name == "malformed":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nthis is no header\x00\x01\r\n"
+                             b"Content-Length: 5\r\n\r\n01234")
+            self.wfile.flush()
+            self.close_connection = True
+        elif name == "loop":
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif name == "redirect":
+            self.send_response(302)
+            self.send_header("Location", "redirect?n=%d" % (n - 1) if n > 1 else "body?n=10")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif name == "open":
+            # The client has closed what it gave up by now: a closed socket is seen at once on
+            # loopback, and the server's handlers look every 50 ms.
+            time.sleep(0.2)
+            with open_lock:
+                count = len(open_connections)
+            self.answer(200, str(count).encode("ascii"))
+        else:
+            return False
+        return True
 
     def answer(self, code, body, content_type="text/plain", headers=()):
         self.send_response(code)
@@ -57,6 +175,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, self.headers.get("Cookie", "").encode("ascii", "replace"))
         elif name == "peer":
             self.answer(200, str(self.client_address[1]).encode("ascii"))
+        elif self.fault(name, query):
+            pass
         else:
             self.answer(404, b"not found")
 

@@ -10,10 +10,17 @@ namespace platform::gtk {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 60;
-constexpr long kStalledSeconds = 30; // less than a byte a second for this long fails it
-constexpr long kMaxRedirects = 10;
-constexpr guint kCookieLookupMs = 5000;
+// The cookie lookup normally answers within milliseconds; when it does not, the request goes
+// out without cookies early enough to finish well inside the total time-out.
+constexpr guint kCookieLookupMs = 500;
+// curl's low-speed window also runs while the request waits for its answer, so it must not be
+// shorter than the first-byte time-out, or it would be the first-byte time-out itself.
+static_assert(toolkit::kTransferLowSpeedSeconds * 1000 >= toolkit::kTransferFirstByteMs);
+
+// Redirects keep the scheme or go from HTTP to HTTPS, never from HTTPS down to HTTP.
+const char* redirectProtocols(const std::string& url) {
+    return url.starts_with("https:") ? "https" : "http,https";
+}
 
 // Loopback is always reached directly, whatever proxy the environment names for the rest.
 std::string noProxyList() {
@@ -52,13 +59,16 @@ CurlTransfer::CurlTransfer(CurlLoop& loop) : m_loop(loop), m_easy(curl_easy_init
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toolkit::kTransferConnectMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, toolkit::kTransferLowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, toolkit::kTransferLowSpeedSeconds);
+    // A second guard behind the control's own total deadline, should the main loop fall behind.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toolkit::kTransferTotalMs);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, toolkit::kTransferMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orvanekf");
     const std::string noProxy = noProxyList();
     curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
@@ -70,6 +80,8 @@ CurlTransfer::~CurlTransfer() {
 
 void CurlTransfer::abandon() {
     m_cookieDeadline.reset();
+    m_firstByteDeadline.reset();
+    m_totalDeadline.reset();
     if (m_cookieRequest) {
         // The cookie callback still runs, with a cancellation error, and then leaves this
         // object alone.
@@ -77,17 +89,31 @@ void CurlTransfer::abandon() {
         m_cookieRequest.reset();
     }
     if (m_inLoop) {
+        // Removing an unfinished transfer closes its connection, so nothing of it is left
+        // when the next one starts.
         m_loop.remove(m_easy.get());
         m_inLoop = false;
     }
 }
 
-void CurlTransfer::execute(const std::string& url) {
+void CurlTransfer::giveUp() {
+    abandon();
+    m_running = false;
+    m_body.clear();
+}
+
+void CurlTransfer::execute(const std::string& url, std::size_t bodyLimit) {
     abandon();
     m_url = url;
     m_body.clear();
+    m_bodyLimit = bodyLimit;
+    m_bodyFull = false;
     m_read = 0;
     m_running = true;
+    m_firstByteDeadline = SourceId(g_timeout_add(static_cast<guint>(toolkit::kTransferFirstByteMs),
+                                                 &CurlTransfer::onFirstByteLate, this));
+    m_totalDeadline = SourceId(g_timeout_add(static_cast<guint>(toolkit::kTransferTotalMs),
+                                             &CurlTransfer::onTotalLate, this));
     m_cookieRequest = adopt(g_cancellable_new());
     webkit_cookie_manager_get_cookies(sharedCookieManager(), url.c_str(), m_cookieRequest.get(),
                                       &CurlTransfer::onCookies, this);
@@ -100,6 +126,20 @@ gboolean CurlTransfer::onCookiesLate(gpointer self) {
     g_cancellable_cancel(transfer->m_cookieRequest.get());
     transfer->m_cookieRequest.reset();
     transfer->startRequest({});
+    return G_SOURCE_REMOVE;
+}
+
+gboolean CurlTransfer::onFirstByteLate(gpointer self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_firstByteDeadline.release();
+    transfer->giveUp();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean CurlTransfer::onTotalLate(gpointer self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_totalDeadline.release();
+    transfer->giveUp();
     return G_SOURCE_REMOVE;
 }
 
@@ -124,6 +164,7 @@ void CurlTransfer::onCookies(GObject* manager, GAsyncResult* result, gpointer se
 void CurlTransfer::startRequest(const std::string& cookies) {
     CURL* easy = m_easy.get();
     curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(m_url));
     // curl copies the text; an empty header sends no Cookie line at all.
     curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
     m_inLoop = m_loop.start(easy, *this);
@@ -133,13 +174,34 @@ void CurlTransfer::startRequest(const std::string& cookies) {
 }
 
 std::size_t CurlTransfer::onData(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<CurlTransfer*>(self)->m_body.append(data, size * count);
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    const std::size_t bytes = size * count;
+    const std::size_t room = transfer->m_bodyLimit - transfer->m_body.size();
+    if (bytes > room) {
+        // Taking less than curl offers stops the transfer and closes its connection; the
+        // body as far as the limit is the answer.
+        transfer->m_body.append(data, room);
+        transfer->m_bodyFull = true;
+        return room;
+    }
+    transfer->m_body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t CurlTransfer::onHeader(char*, std::size_t size, std::size_t count, void* self) {
+    // The status line is the first byte of the answer; so is that of a redirect's answer.
+    static_cast<CurlTransfer*>(self)->m_firstByteDeadline.reset();
     return size * count;
 }
 
 void CurlTransfer::transferDone(CURLcode result) {
     m_inLoop = false;
     m_running = false;
+    m_firstByteDeadline.reset();
+    m_totalDeadline.reset();
+    if (result == CURLE_WRITE_ERROR && m_bodyFull) {
+        return;
+    }
     if (result != CURLE_OK) {
         // A transfer that broke off (refused, reset, timed out) has no body, as the Windows
         // control gives none; a complete answer with an error status keeps its body.

@@ -11,9 +11,10 @@
 // out without cookies after a few seconds rather than leave the poll waiting for ever.
 //
 // The control keeps one easy handle for its life, so that curl reuses the kept-alive
-// connection from one poll to the next. Time-outs are of the order of the Windows transfer
-// control's defaults: a minute to connect, and half a minute without a byte before a transfer
-// counts as failed, so that a hung server cannot stop the alerts for ever.
+// connection from one poll to the next. curl applies the connect time-out, the low-speed limit
+// and the redirect rules; the first-byte and total time-outs are main-loop timers of the
+// control's own, counted from Execute, because curl has no first-byte time-out and its total
+// time-out would leave out the cookie lookup.
 
 #include "CurlLoop.h"
 #include "GObjectPtr.h"
@@ -32,7 +33,7 @@ public:
     explicit CurlTransfer(CurlLoop& loop);
     ~CurlTransfer() override;
 
-    void execute(const std::string& url) override;
+    void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override { return m_running; }
     std::string getChunk(std::size_t maxBytes) override;
 
@@ -44,18 +45,28 @@ private:
     static void onCookies(GObject* manager, GAsyncResult* result, gpointer self);
     static gboolean onCookiesLate(gpointer self);
     static std::size_t onData(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static gboolean onFirstByteLate(gpointer self);
+    static gboolean onTotalLate(gpointer self);
     void startRequest(const std::string& cookieHeader);
     void transferDone(CURLcode result) override;
     void abandon();
+    // Ends the running transfer as a failed one from one of the control's own deadlines.
+    void giveUp();
 
     CurlLoop& m_loop;
     std::unique_ptr<CURL, EasyCleanup> m_easy;
     GObjectPtr<GCancellable> m_cookieRequest;
     SourceId m_cookieDeadline;
+    SourceId m_firstByteDeadline;
+    SourceId m_totalDeadline;
     bool m_inLoop = false;
     bool m_running = false;
     std::string m_url;
     std::string m_body;
+    std::size_t m_bodyLimit = 0;
+    // The body reached its limit and the control stopped the transfer there on purpose.
+    bool m_bodyFull = false;
     std::size_t m_read = 0;
 };
 

@@ -48,7 +48,7 @@ SimTransfer::~SimTransfer() {
     m_platform.nativeDestroyed(m_owner, nullptr, this);
 }
 
-void SimTransfer::execute(const std::string& url) {
+void SimTransfer::execute(const std::string& url, std::size_t bodyLimit) {
     m_platform.checkRunning("execute");
     m_platform.record(Execute{url});
     HttpAnswer answer = m_platform.responder(url);
@@ -60,7 +60,12 @@ void SimTransfer::execute(const std::string& url) {
     }
     ++m_requestCount;
     m_lastUrl = url;
+    m_lastBodyLimit = bodyLimit;
     m_answer = std::move(answer);
+    // The control keeps no more of a body than its limit, as a real one stops reading there.
+    if (m_answer.body.size() > bodyLimit) {
+        m_answer.body.resize(bodyLimit);
+    }
     m_running = true;
     m_body.clear();
     m_read = 0;

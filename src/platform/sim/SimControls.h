@@ -38,12 +38,13 @@ public:
     SimTransfer(SimPlatform& platform, toolkit::HWND owner);
     ~SimTransfer() override;
 
-    void execute(const std::string& url) override;
+    void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override { return m_running; }
     std::string getChunk(std::size_t maxBytes) override;
 
     long requestCount() const { return m_requestCount; }
     const std::string& lastUrl() const { return m_lastUrl; }
+    std::size_t lastBodyLimit() const { return m_lastBodyLimit; }
     // Transfers started while one was still under way; the client must never cause one.
     long overlaps() const { return m_overlaps; }
 
@@ -57,6 +58,7 @@ private:
     SimClock::Id m_pending = 0;
     long m_requestCount = 0;
     std::string m_lastUrl;
+    std::size_t m_lastBodyLimit = 0;
     long m_overlaps = 0;
 };
 

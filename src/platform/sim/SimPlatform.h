@@ -5,7 +5,9 @@
 // - Time is virtual (SimClock): timers, page loads and transfers progress only when the test
 //   advances the clock.
 // - Browsers show scripted page titles per address; the transfer control answers from a
-//   scripted responder (body, delay, never finishing, failing).
+//   scripted responder (body, delay, never finishing, failing). The scripted answer is what the
+//   control reports, so the transfer bounds of a real platform are the script's to model: a
+//   delay of any length is taken as given.
 // - The profile functions work on real files in a temporary application folder.
 // - The ANSI code page and the screen's twips per pixel are chosen per test.
 // - Every system call and every change of a window is logged in order as a typed event

@@ -3,27 +3,119 @@
 #include "WideText.h"
 #include "toolkit/Error.h"
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace platform::win32 {
 
 namespace {
 
 // A fresh answer every time (a poll must never be served from the cache, nor fill it), on a
-// connection that stays open for the next poll, and never a dialog of WinINet's own.
+// connection that stays open for the next poll, and never a dialog of WinINet's own. Redirects
+// are the worker's to follow, so that it can count them and check where they lead.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI;
+                                INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI |
+                                INTERNET_FLAG_NO_AUTO_REDIRECT;
 
 constexpr DWORD kReadSize = 8192;
+
+// Where a request goes, as WinINet's connect and request calls want it.
+struct Target {
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring object; // path and query
+};
+
+bool crack(const std::wstring& url, Target& target) {
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof(parts);
+    // Non-zero lengths with no buffers ask for pointers into the address itself.
+    parts.dwHostNameLength = 1;
+    parts.dwUrlPathLength = 1;
+    parts.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
+        return false;
+    }
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+        return false;
+    }
+    target.scheme = parts.nScheme;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.object.assign(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
+    target.object.append(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+    if (target.object.empty()) {
+        target.object = L"/";
+    }
+    return !target.host.empty();
+}
+
+DWORD statusCode(HINTERNET request) {
+    DWORD status = 0;
+    DWORD size = sizeof(status);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr)) {
+        return 0;
+    }
+    return status;
+}
+
+bool isRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The redirect's new address, resolved against the one that answered; "" without one.
+std::wstring redirectTarget(HINTERNET request, const std::wstring& from) {
+    DWORD size = 0;
+    HttpQueryInfoW(request, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0) {
+        return {};
+    }
+    std::vector<wchar_t> location(size / sizeof(wchar_t) + 1, L'\0');
+    if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) {
+        return {};
+    }
+    DWORD combinedSize = 0;
+    InternetCombineUrlW(from.c_str(), location.data(), nullptr, &combinedSize, ICU_NO_ENCODE);
+    if (combinedSize == 0) {
+        return {};
+    }
+    std::vector<wchar_t> combined(combinedSize + 1, L'\0');
+    if (!InternetCombineUrlW(from.c_str(), location.data(), combined.data(), &combinedSize,
+                             ICU_NO_ENCODE)) {
+        return {};
+    }
+    return combined.data();
+}
+
+// Redirects keep the scheme or go from HTTP to HTTPS, never from HTTPS down to HTTP.
+bool allowedRedirect(INTERNET_SCHEME from, INTERNET_SCHEME to) {
+    return from == to || (from == INTERNET_SCHEME_HTTP && to == INTERNET_SCHEME_HTTPS);
+}
+
+void setTimeout(HINTERNET session, DWORD option, long ms) {
+    DWORD value = static_cast<DWORD>(ms);
+    InternetSetOptionW(session, option, &value, sizeof(value));
+}
 
 } // namespace
 
 HINTERNET InternetSession::handle() {
     if (!m_session) {
-        // The system's proxy settings, as the transfer control's default; WinINet's own
-        // time-outs.
+        // The system's proxy settings, as the transfer control's default. Every connection and
+        // request of the session inherits its time-outs: the receive time-out bounds each wait
+        // for data, the first byte of the answer among them.
         m_session.reset(
             InternetOpenW(L"Orvanekf", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+        if (m_session) {
+            setTimeout(m_session.get(), INTERNET_OPTION_CONNECT_TIMEOUT,
+                       toolkit::kTransferConnectMs);
+            setTimeout(m_session.get(), INTERNET_OPTION_SEND_TIMEOUT, toolkit::kTransferConnectMs);
+            setTimeout(m_session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT,
+                       toolkit::kTransferFirstByteMs);
+        }
     }
     return m_session.get();
 }
@@ -35,6 +127,20 @@ Win32Transfer::~Win32Transfer() {
     abandon();
 }
 
+void Win32Transfer::closeShared(Shared& shared) {
+    const std::lock_guard lock(shared.mutex);
+    shared.abandoned = true;
+    shared.body.clear();
+    // Closing the handles ends a call of the worker that waits for the network; the worker
+    // then finds the transfer abandoned and ends without touching them again.
+    if (shared.request) {
+        InternetCloseHandle(std::exchange(shared.request, nullptr));
+    }
+    if (shared.connection) {
+        InternetCloseHandle(std::exchange(shared.connection, nullptr));
+    }
+}
+
 void Win32Transfer::abandon() {
     if (!m_worker.joinable()) {
         return;
@@ -43,26 +149,21 @@ void Win32Transfer::abandon() {
         m_worker.join();
         return;
     }
-    // Closing the request ends a read that waits for the network; a worker that is still
-    // connecting finishes on WinINet's time-out and finds the transfer abandoned. Either way
-    // the user-interface thread does not wait for it.
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->abandoned = true;
-        if (m_shared->request) {
-            InternetCloseHandle(std::exchange(m_shared->request, nullptr));
-        }
-    }
+    // The user-interface thread does not wait for the worker: its handles are closed here, and
+    // it ends on its own.
+    closeShared(*m_shared);
     m_worker.detach();
 }
 
-void Win32Transfer::execute(const std::string& url) {
+void Win32Transfer::execute(const std::string& url, std::size_t bodyLimit) {
     if (!m_session) {
         throw toolkit::Error("no internet session");
     }
     abandon();
     m_shared = std::make_shared<Shared>();
+    m_shared->bodyLimit = bodyLimit;
     m_read = 0;
+    m_deadline = GetTickCount64() + static_cast<std::uint64_t>(toolkit::kTransferTotalMs);
     m_shared->running = true;
     try {
         m_worker = std::thread(&Win32Transfer::fetch, m_shared, m_session, toWide(url));
@@ -73,64 +174,148 @@ void Win32Transfer::execute(const std::string& url) {
 }
 
 void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url) {
+    bool failed = true;
     try {
-        receive(*shared, session, url);
+        failed = !receive(*shared, session, std::move(url));
     } catch (...) {
         // Nothing may leave a thread's function; a transfer that could not hold its body (out
         // of memory) ends like a failed one.
+    }
+    {
         const std::lock_guard lock(shared->mutex);
         if (shared->request) {
             InternetCloseHandle(std::exchange(shared->request, nullptr));
         }
-        shared->body.clear();
-    }
-    shared->running = false;
-}
-
-void Win32Transfer::receive(Shared& shared, HINTERNET session, const std::wstring& url) {
-    HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0, kRequestFlags, 0);
-    bool failed = request == nullptr;
-    {
-        const std::lock_guard lock(shared.mutex);
-        if (shared.abandoned) {
-            if (request) {
-                InternetCloseHandle(request);
-            }
-            return;
-        }
-        shared.request = request;
-    }
-    std::string buffer(kReadSize, '\0');
-    while (!failed) {
-        DWORD got = 0;
-        if (!InternetReadFile(request, buffer.data(), kReadSize, &got)) {
-            failed = true;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        const std::lock_guard lock(shared.mutex);
-        if (shared.abandoned) {
-            break;
-        }
-        shared.body.append(buffer.data(), got);
-    }
-    {
-        const std::lock_guard lock(shared.mutex);
-        if (shared.request) {
-            InternetCloseHandle(std::exchange(shared.request, nullptr));
+        if (shared->connection) {
+            InternetCloseHandle(std::exchange(shared->connection, nullptr));
         }
         // A transfer that broke off (refused, reset, timed out) has no body at all, not the
         // part of one that came before the break.
         if (failed) {
-            shared.body.clear();
+            shared->body.clear();
+        }
+    }
+    shared->running = false;
+}
+
+bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url) {
+    Target target;
+    if (!crack(url, target)) {
+        return false;
+    }
+    for (long redirects = 0;; ++redirects) {
+        HINTERNET connection = InternetConnectW(session, target.host.c_str(), target.port, nullptr,
+                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        const DWORD secure = target.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0;
+        HINTERNET request =
+            connection ? HttpOpenRequestW(connection, L"GET", target.object.c_str(), nullptr,
+                                          nullptr, nullptr, kRequestFlags | secure, 0)
+                       : nullptr;
+        {
+            // The handles are the shared state's from here on: it closes them, here or on
+            // the user-interface thread, whichever comes first.
+            const std::lock_guard lock(shared.mutex);
+            if (shared.request) {
+                InternetCloseHandle(std::exchange(shared.request, nullptr));
+            }
+            if (shared.connection) {
+                InternetCloseHandle(std::exchange(shared.connection, nullptr));
+            }
+            if (shared.abandoned) {
+                if (request) {
+                    InternetCloseHandle(request);
+                }
+                if (connection) {
+                    InternetCloseHandle(connection);
+                }
+                return false;
+            }
+            shared.connection = connection;
+            shared.request = request;
+        }
+        if (!request || !HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
+            return false;
+        }
+        const DWORD status = statusCode(request);
+        if (!isRedirect(status)) {
+            return readBody(shared, request);
+        }
+        const std::wstring next = redirectTarget(request, url);
+        if (next.empty()) {
+            // A redirect that names no address is an answer like any other.
+            return readBody(shared, request);
+        }
+        Target nextTarget;
+        if (redirects >= toolkit::kTransferMaxRedirects || !crack(next, nextTarget) ||
+            !allowedRedirect(target.scheme, nextTarget.scheme)) {
+            return false;
+        }
+        url = next;
+        target = nextTarget;
+    }
+}
+
+bool Win32Transfer::readBody(Shared& shared, HINTERNET request) {
+    std::string buffer(kReadSize, '\0');
+    const std::uint64_t windowMs = toolkit::kTransferLowSpeedSeconds * 1000;
+    const std::uint64_t windowBytes =
+        toolkit::kTransferLowSpeedBytes * toolkit::kTransferLowSpeedSeconds;
+    std::uint64_t windowStart = GetTickCount64();
+    std::uint64_t inWindow = 0;
+    for (;;) {
+        DWORD room = 0;
+        {
+            const std::lock_guard lock(shared.mutex);
+            if (shared.abandoned) {
+                return false;
+            }
+            room = static_cast<DWORD>(
+                std::min<std::size_t>(kReadSize, shared.bodyLimit - shared.body.size()));
+        }
+        if (room == 0) {
+            // The body is as long as the control keeps: stop reading here, and the handles'
+            // closing closes the connection with the rest unread.
+            return true;
+        }
+        DWORD got = 0;
+        if (!InternetReadFile(request, buffer.data(), room, &got)) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        {
+            const std::lock_guard lock(shared.mutex);
+            if (shared.abandoned) {
+                return false;
+            }
+            shared.body.append(buffer.data(), got);
+        }
+        inWindow += got;
+        const std::uint64_t now = GetTickCount64();
+        if (now - windowStart >= windowMs) {
+            if (inWindow < windowBytes) {
+                return false; // a server that drips its answer
+            }
+            windowStart = now;
+            inWindow = 0;
         }
     }
 }
 
 bool Win32Transfer::stillExecuting() const {
-    return m_shared->running;
+    if (!m_shared->running) {
+        return false;
+    }
+    if (m_shared->abandoned) {
+        return false;
+    }
+    if (GetTickCount64() >= m_deadline) {
+        // The total time-out: the transfer is over and failed; the worker ends on its own.
+        closeShared(*m_shared);
+        return false;
+    }
+    return true;
 }
 
 std::string Win32Transfer::getChunk(std::size_t maxBytes) {

@@ -6,11 +6,19 @@
 // one internet session of the platform: connections are kept alive between polls, and the
 // cookies are WinINet's, the same store the WebBrowser control uses, so the poll carries the
 // login of the browser.
+//
+// The bounds of toolkit/TransferBounds.h: WinINet applies the connect time-out, and its receive
+// time-out bounds every single wait for data (the first byte among them); the worker checks the
+// low-speed limit between reads and follows redirects itself, so that it can count them and
+// check their scheme. The total time-out is the user-interface thread's: once it has passed,
+// the transfer is over for the client whatever the worker is doing, and its handles are closed,
+// which ends any call of the worker that still waits.
 
 #include "Handles.h"
 #include "WinApi.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,7 +33,7 @@ public:
     Win32Transfer(const Win32Transfer&) = delete;
     Win32Transfer& operator=(const Win32Transfer&) = delete;
 
-    void execute(const std::string& url) override;
+    void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override;
     std::string getChunk(std::size_t maxBytes) override;
 
@@ -35,17 +43,24 @@ private:
     struct Shared {
         std::mutex mutex;
         std::string body;
+        std::size_t bodyLimit = 0;
+        // The handles the worker waits on, so that the user-interface thread can close them.
+        HINTERNET connection = nullptr;
         HINTERNET request = nullptr;
-        bool abandoned = false;
+        std::atomic<bool> abandoned{false};
         std::atomic<bool> running{false};
     };
     static void fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url);
-    static void receive(Shared& shared, HINTERNET session, const std::wstring& url);
+    static bool receive(Shared& shared, HINTERNET session, std::wstring url);
+    static bool readBody(Shared& shared, HINTERNET request);
+    // Marks the transfer abandoned, drops what it received and closes its handles.
+    static void closeShared(Shared& shared);
     void abandon();
 
     HINTERNET m_session;
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
+    std::uint64_t m_deadline = 0; // GetTickCount64 at which the transfer is over
     std::size_t m_read = 0;
 };
 
