@@ -49,11 +49,12 @@ public:
     //   GET {base}drip?n=N&ms=M    N bytes, one every M milliseconds
     //   GET {base}endless          a chunked body without end
     //   GET {base}badchunk         a chunked body with a chunk size that is no number
-    //   GET {base}malformed        an answer whose header block is no HTTP
+    //   GET {base}malformed        an answer whose status line has no status
     //   GET {base}loop             a redirect to itself
     //   GET {base}redirect?n=K     K redirects in a row, then body?n=10
-    //   GET {base}open             the number of connections open at the server, this one
-    //                              included, a moment after it arrived
+    //   GET {base}open             the number of requests the server is answering, this one
+    //                              included, a moment after it arrived: a request the client
+    //                              gave up without closing its connection is still among them
     virtual std::string httpBase() = 0;
     // An address on loopback where nothing listens.
     virtual std::string refusedUrl() = 0;
@@ -69,6 +70,9 @@ public:
     // False where the browser cannot render pages (Wine has no HTML engine on Debian), so page
     // titles stay empty.
     virtual bool rendersPages() { return true; }
+    // False where the transfer control cannot tell broken chunking from a body: Wine's WinINet
+    // reads a chunk size that is no number as a size and hands the rest on as the body.
+    virtual bool reportsBrokenChunking() { return true; }
 };
 
 std::unique_ptr<ContractHarness> makeHarness();

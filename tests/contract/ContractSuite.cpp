@@ -271,17 +271,22 @@ TEST_F(Contract, AMisbehavingServerEndsTheTransferWithAnEmptyBodyWithinItsBounds
     form.load();
     form.inet.setBodyLimit(5000);
     const std::vector<std::string> faults = {
-        "hang",     "stall?n=100", "reset?n=100", "drip?n=100&ms=200",
-        "badchunk", "malformed",   "loop",        "redirect?n=" + std::to_string(kTransferMaxRedirects + 1),
+        "hang",        "stall?n=100",
+        "reset?n=100", "drip?n=100&ms=200",
+        "badchunk",    "malformed",
+        "loop",        "redirect?n=" + std::to_string(kTransferMaxRedirects + 1),
     };
     for (const std::string& fault : faults) {
         SCOPED_TRACE(fault);
+        if (fault == "badchunk" && !harness->reportsBrokenChunking()) {
+            continue;
+        }
         form.inet.Execute(harness->httpBase() + fault);
         ASSERT_TRUE(
             harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
         EXPECT_EQ(form.inet.GetChunk(5000), "");
-        // What the control gave up is closed before the next transfer: the server has this
-        // one open and no other.
+        // What the control gave up is closed before the next transfer: the server answers
+        // this request and no other.
         form.inet.Execute(harness->httpBase() + "open");
         ASSERT_TRUE(
             harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));

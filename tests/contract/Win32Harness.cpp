@@ -65,6 +65,10 @@ bool Win32Harness::rendersPages() {
     return !underWine();
 }
 
+bool Win32Harness::reportsBrokenChunking() {
+    return !underWine();
+}
+
 std::unique_ptr<ContractHarness> makeHarness() {
     return std::make_unique<Win32Harness>();
 }

@@ -29,6 +29,7 @@ public:
               toolkit::LPARAM lParam) override;
     std::string folder() override;
     bool rendersPages() override;
+    bool reportsBrokenChunking() override;
 
     platform::win32::Win32Platform& win32() { return m_platform; }
     const std::filesystem::path& folderPath() const { return m_folder; }

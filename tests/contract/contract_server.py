@@ -14,9 +14,11 @@ import threading
 import time
 import urllib.parse
 
-# The connections open at the moment, for the "open" endpoint.
-open_connections = set()
-open_lock = threading.Lock()
+# The requests being answered at the moment, for the "open" endpoint. A connection that a client
+# keeps alive for its next request is not among them; one that it gave up but left open is, since
+# its fault is still waiting for the client.
+busy = set()
+busy_lock = threading.Lock()
 
 # How long the faults that wait for the client wait at most: far beyond any time-out of the
 # transfer control, short enough that no test is held up for long should a control not give up.
@@ -33,15 +35,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def setup(self):
-        super().setup()
-        with open_lock:
-            open_connections.add(self)
-
-    def finish(self):
-        with open_lock:
-            open_connections.discard(self)
-        super().finish()
+    def do_GET(self):
+        with busy_lock:
+            busy.add(self)
+        try:
+            self.serve()
+        finally:
+            with busy_lock:
+                busy.discard(self)
 
     def hold(self, seconds=FAULT_HOLD_S):
         """Waits until the client closes the connection or the time is up; True when the
@@ -114,8 +115,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.hold(2)
         elif name == "malformed":
-            self.wfile.write(b"HTTP/1.1 200 OK\r\nthis is no header\x00\x01\r\n"
-                             b"Content-Length: 5\r\n\r\n01234")
+            self.wfile.write(b"HTTP/1.1 OK\r\nContent-Length: 5\r\n\r\n01234")
             self.wfile.flush()
             self.close_connection = True
         elif name == "loop":
@@ -132,8 +132,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The client has closed what it gave up by now: a closed socket is seen at once on
             # loopback, and the server's handlers look every 50 ms.
             time.sleep(0.2)
-            with open_lock:
-                count = len(open_connections)
+            with busy_lock:
+                count = len(busy)
             self.answer(200, str(count).encode("ascii"))
         else:
             return False
@@ -148,7 +148,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def do_GET(self):
+    def serve(self):
         url = urllib.parse.urlparse(self.path)
         query = urllib.parse.parse_qs(url.query)
         n = int(query.get("n", ["0"])[0])

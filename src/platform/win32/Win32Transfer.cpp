@@ -66,6 +66,39 @@ bool isRedirect(DWORD status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// WinINet takes a header block as it comes, lines that are no header and control bytes
+// included, where libcurl refuses it; such an answer is a failed transfer on both platforms.
+bool wellFormed(HINTERNET request) {
+    const DWORD status = statusCode(request);
+    if (status < 100 || status > 599) {
+        return false;
+    }
+    DWORD size = 0;
+    HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+    if (size == 0) {
+        return false;
+    }
+    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+    if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(), &size, nullptr)) {
+        return false;
+    }
+    raw.resize(size / sizeof(wchar_t));
+    // The status line first, then one "name: value" per line.
+    std::size_t start = raw.find(L"\r\n");
+    while (start != std::wstring::npos && start + 2 < raw.size()) {
+        start += 2;
+        const std::size_t end = std::min(raw.find(L"\r\n", start), raw.size());
+        const std::wstring line = raw.substr(start, end - start);
+        const bool control =
+            std::any_of(line.begin(), line.end(), [](wchar_t c) { return c < L' ' && c != L'\t'; });
+        if (!line.empty() && (control || line.find(L':') == std::wstring::npos)) {
+            return false;
+        }
+        start = end;
+    }
+    return true;
+}
+
 // The redirect's new address, resolved against the one that answered; "" without one.
 std::wstring redirectTarget(HINTERNET request, const std::wstring& from) {
     DWORD size = 0;
@@ -127,18 +160,33 @@ Win32Transfer::~Win32Transfer() {
     abandon();
 }
 
+void Win32Transfer::closeHandles(Shared& shared) {
+    HINTERNET request = nullptr;
+    HINTERNET connection = nullptr;
+    {
+        const std::lock_guard lock(shared.mutex);
+        request = std::exchange(shared.request, nullptr);
+        connection = std::exchange(shared.connection, nullptr);
+    }
+    // Outside the lock: closing a request reads what is left of its body first, so that the
+    // connection can serve again, and that may take as long as the server keeps sending.
+    if (request) {
+        InternetCloseHandle(request);
+    }
+    if (connection) {
+        InternetCloseHandle(connection);
+    }
+}
+
 void Win32Transfer::closeShared(Shared& shared) {
-    const std::lock_guard lock(shared.mutex);
-    shared.abandoned = true;
-    shared.body.clear();
-    // Closing the handles ends a call of the worker that waits for the network; the worker
-    // then finds the transfer abandoned and ends without touching them again.
-    if (shared.request) {
-        InternetCloseHandle(std::exchange(shared.request, nullptr));
+    {
+        const std::lock_guard lock(shared.mutex);
+        shared.abandoned = true;
+        shared.body.clear();
     }
-    if (shared.connection) {
-        InternetCloseHandle(std::exchange(shared.connection, nullptr));
-    }
+    // Where the worker waits in a call on these handles, WinINet closes them when the call
+    // returns, which the receive time-out bounds; the worker then finds the transfer abandoned.
+    closeHandles(shared);
 }
 
 void Win32Transfer::abandon() {
@@ -181,21 +229,15 @@ void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session, std
         // Nothing may leave a thread's function; a transfer that could not hold its body (out
         // of memory) ends like a failed one.
     }
-    {
-        const std::lock_guard lock(shared->mutex);
-        if (shared->request) {
-            InternetCloseHandle(std::exchange(shared->request, nullptr));
-        }
-        if (shared->connection) {
-            InternetCloseHandle(std::exchange(shared->connection, nullptr));
-        }
+    if (failed) {
         // A transfer that broke off (refused, reset, timed out) has no body at all, not the
         // part of one that came before the break.
-        if (failed) {
-            shared->body.clear();
-        }
+        const std::lock_guard lock(shared->mutex);
+        shared->body.clear();
     }
+    // The transfer is over for the client before its handles are closed, which may take long.
     shared->running = false;
+    closeHandles(*shared);
 }
 
 bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url) {
@@ -211,16 +253,18 @@ bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url)
             connection ? HttpOpenRequestW(connection, L"GET", target.object.c_str(), nullptr,
                                           nullptr, nullptr, kRequestFlags | secure, 0)
                        : nullptr;
+        if (request) {
+            // The request's own time-outs, should WinINet not hand the session's down.
+            setTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, toolkit::kTransferConnectMs);
+            setTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, toolkit::kTransferConnectMs);
+            setTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, toolkit::kTransferFirstByteMs);
+        }
+        // The handles of a redirect's answer go before the next request's are shared.
+        closeHandles(shared);
         {
             // The handles are the shared state's from here on: it closes them, here or on
             // the user-interface thread, whichever comes first.
             const std::lock_guard lock(shared.mutex);
-            if (shared.request) {
-                InternetCloseHandle(std::exchange(shared.request, nullptr));
-            }
-            if (shared.connection) {
-                InternetCloseHandle(std::exchange(shared.connection, nullptr));
-            }
             if (shared.abandoned) {
                 if (request) {
                     InternetCloseHandle(request);
@@ -234,6 +278,9 @@ bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url)
             shared.request = request;
         }
         if (!request || !HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
+            return false;
+        }
+        if (!wellFormed(request)) {
             return false;
         }
         const DWORD status = statusCode(request);
@@ -277,8 +324,17 @@ bool Win32Transfer::readBody(Shared& shared, HINTERNET request) {
             // closing closes the connection with the rest unread.
             return true;
         }
+        // A read waits until it has all it asked for, however slowly that comes; asking for
+        // what has arrived lets the low-speed check below see a server that drips.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            return false;
+        }
+        if (available == 0) {
+            return true;
+        }
         DWORD got = 0;
-        if (!InternetReadFile(request, buffer.data(), room, &got)) {
+        if (!InternetReadFile(request, buffer.data(), std::min(room, available), &got)) {
             return false;
         }
         if (got == 0) {

@@ -53,6 +53,7 @@ private:
     static void fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url);
     static bool receive(Shared& shared, HINTERNET session, std::wstring url);
     static bool readBody(Shared& shared, HINTERNET request);
+    static void closeHandles(Shared& shared);
     // Marks the transfer abandoned, drops what it received and closes its handles.
     static void closeShared(Shared& shared);
     void abandon();
