@@ -60,12 +60,39 @@ std::uint64_t ConnectionTracker::currentConnection() {
 
 void ConnectionTracker::requestStarted(const httplib::Request& request) {
     std::lock_guard lock(m_mutex);
-    m_busy[t_connection] = request.remote_port;
+    m_busy[t_connection] = {request.remote_port, std::chrono::steady_clock::now()};
 }
 
 void ConnectionTracker::requestFinished() {
     std::lock_guard lock(m_mutex);
-    m_busy.erase(t_connection);
+    const auto busy = m_busy.find(t_connection);
+    if (busy != m_busy.end()) {
+        m_finished[busy->second.peerPort] = std::chrono::steady_clock::now();
+        m_busy.erase(busy);
+    }
+}
+
+std::unordered_map<int, ConnectionTracker::Time> ConnectionTracker::busySince() const {
+    std::lock_guard lock(m_mutex);
+    std::unordered_map<int, Time> since;
+    for (const auto& [connection, busy] : m_busy) {
+        since[busy.peerPort] = busy.since;
+    }
+    return since;
+}
+
+std::unordered_map<int, ConnectionTracker::Time> ConnectionTracker::lastFinished() const {
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+void ConnectionTracker::forgetAllBut(const std::vector<Socket>& open) {
+    std::set<int> ports;
+    for (const Socket& socket : open) {
+        ports.insert(socket.peerPort);
+    }
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_finished, [&](const auto& entry) { return !ports.contains(entry.first); });
 }
 
 std::uint64_t ConnectionTracker::connectionOpened() {
@@ -81,13 +108,16 @@ void ConnectionTracker::connectionClosed(std::uint64_t connection) {
 // server's and that has a peer is a connection the server accepted. shutdown() leaves the
 // descriptor to its worker, which closes it as usual.
 void ConnectionTracker::closeIdle(int port) {
-    std::set<int> busyPeers;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& [connection, peerPort] : m_busy) {
-            busyPeers.insert(peerPort);
+    const auto busy = busySince();
+    for (const Socket& socket : sockets(port)) {
+        if (!busy.contains(socket.peerPort)) {
+            ::shutdown(socket.fd, SHUT_RDWR);
         }
     }
+}
+
+std::vector<ConnectionTracker::Socket> ConnectionTracker::sockets(int port) {
+    std::vector<Socket> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         int fd = -1;
@@ -106,12 +136,12 @@ void ConnectionTracker::closeIdle(int port) {
         socklen_t peerSize = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
             portOf(local) != port ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
-            busyPeers.count(portOf(peer)) != 0) {
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
             continue;
         }
-        ::shutdown(fd, SHUT_RDWR);
+        found.push_back({fd, portOf(peer)});
     }
+    return found;
 }
 
 } // namespace helpdesk

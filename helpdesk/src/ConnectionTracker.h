@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace httplib {
 class TaskQueue;
@@ -36,16 +38,38 @@ public:
     // which wakes its worker at once.
     void closeIdle(int port);
 
+    // A connection the server accepted, as the system lists it.
+    struct Socket {
+        int fd = -1;
+        int peerPort = -1;
+    };
+    // The accepted connections on the port, from the process's descriptors.
+    static std::vector<Socket> sockets(int port);
+
+    using Time = std::chrono::steady_clock::time_point;
+    // When each connection inside a request began it, by peer port.
+    std::unordered_map<int, Time> busySince() const;
+    // When the last request of each connection ended, by peer port.
+    std::unordered_map<int, Time> lastFinished() const;
+    // Forgets the end times of connections that are gone.
+    void forgetAllBut(const std::vector<Socket>& open);
+
 private:
     friend class TrackingQueue;
+
+    struct Busy {
+        int peerPort = -1;
+        Time since;
+    };
 
     std::uint64_t connectionOpened();
     void connectionClosed(std::uint64_t connection);
 
     std::atomic<std::uint64_t> m_accepted{0};
-    std::mutex m_mutex;
-    // Peer port of each connection inside a request, by connection number.
-    std::unordered_map<std::uint64_t, int> m_busy;
+    mutable std::mutex m_mutex;
+    // Each connection inside a request, by connection number.
+    std::unordered_map<std::uint64_t, Busy> m_busy;
+    std::unordered_map<int, Time> m_finished;
 };
 
 } // namespace helpdesk

@@ -28,8 +28,8 @@ void listenSocketOptions(int socket) {
 } // namespace
 
 HelpDeskServer::HelpDeskServer(HelpDesk& desk, ServerOptions options)
-    : m_options(std::move(options)), m_log(m_options.log), m_agentRoutes(desk),
-      m_visitorRoutes(desk) {
+    : m_options(std::move(options)), m_guard(m_tracker, m_options.limits), m_log(m_options.log),
+      m_agentRoutes(desk), m_visitorRoutes(desk) {
     // A browser that goes away in the middle of an answer would otherwise end the process.
     std::signal(SIGPIPE, SIG_IGN);
     configure();
@@ -46,6 +46,8 @@ void HelpDeskServer::configure() {
     // One connection should carry the client's polls for as long as it runs.
     m_server.set_keep_alive_max_count(1'000'000);
     m_server.set_payload_max_length(kBodyLimit);
+    m_server.set_read_timeout(m_options.readTimeoutSeconds);
+    m_server.set_write_timeout(m_options.writeTimeoutSeconds);
 
     m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         m_tracker.requestStarted(request);
@@ -108,7 +110,9 @@ void HelpDeskServer::run() {
         }
         m_state = State::Running;
     }
+    m_guard.start(m_port);
     m_server.listen_after_bind();
+    m_guard.stop();
     {
         std::lock_guard lock(m_stateMutex);
         m_state = State::Finished;
@@ -139,7 +143,7 @@ void HelpDeskServer::stop() {
 }
 
 ServerStats HelpDeskServer::stats() const {
-    return {m_log.totals(), m_tracker.accepted()};
+    return {m_log.totals(), m_tracker.accepted(), m_guard.shutDown()};
 }
 
 } // namespace helpdesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentRoutes.h"
+#include "ConnectionGuard.h"
 #include "ConnectionTracker.h"
 #include "RequestLog.h"
 #include "VisitorRoutes.h"
@@ -27,6 +28,10 @@ struct ServerOptions {
     // A worker serves one connection at a time, idle keep-alive ones included, and two embedded
     // browsers keep several connections each.
     std::size_t threads = 32;
+    // Each single wait for a request's next bytes, and for the client to take the answer's.
+    int readTimeoutSeconds = 5;
+    int writeTimeoutSeconds = 5;
+    ConnectionLimits limits;
     // Where the request log goes; null for none.
     std::ostream* log = nullptr;
 };
@@ -34,6 +39,8 @@ struct ServerOptions {
 struct ServerStats {
     RequestTotals requests;
     std::uint64_t connections = 0;
+    // Connections shut down for going over a limit of ConnectionLimits.
+    std::uint64_t shutDown = 0;
 };
 
 // The web front of the help desk on cpp-httplib: routes, limits, error pages and the request log.
@@ -65,6 +72,7 @@ private:
 
     ServerOptions m_options;
     ConnectionTracker m_tracker;
+    ConnectionGuard m_guard;
     RequestLog m_log;
     AgentRoutes m_agentRoutes;
     VisitorRoutes m_visitorRoutes;

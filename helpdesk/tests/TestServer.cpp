@@ -22,11 +22,13 @@ TempDir::~TempDir() {
 
 namespace {
 
-ServerOptions loopbackOptions(std::ostream& log, int keepAliveSeconds) {
+ServerOptions loopbackOptions(std::ostream& log, int keepAliveSeconds,
+                              ConnectionLimits limits = {}) {
     ServerOptions options;
     options.listenAddress = "127.0.0.1";
     options.port = 0;
     options.keepAliveSeconds = keepAliveSeconds;
+    options.limits = limits;
     options.log = &log;
     return options;
 }
@@ -36,6 +38,12 @@ ServerOptions loopbackOptions(std::ostream& log, int keepAliveSeconds) {
 TestServer::TestServer(const std::filesystem::path& dataDir, Clock clock, int keepAliveSeconds)
     : m_desk(dataDir, std::move(clock)),
       m_server(m_desk, loopbackOptions(m_log, keepAliveSeconds)) {
+    m_server.bind();
+    m_thread = std::thread([this] { m_server.run(); });
+}
+
+TestServer::TestServer(const std::filesystem::path& dataDir, ConnectionLimits limits)
+    : m_desk(dataDir, systemNow), m_server(m_desk, loopbackOptions(m_log, 10, limits)) {
     m_server.bind();
     m_thread = std::thread([this] { m_server.run(); });
 }

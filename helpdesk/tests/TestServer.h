@@ -46,6 +46,8 @@ class TestServer {
 public:
     explicit TestServer(const std::filesystem::path& dataDir, Clock clock = systemNow,
                         int keepAliveSeconds = 10);
+    // With these limits on its connections.
+    TestServer(const std::filesystem::path& dataDir, ConnectionLimits limits);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

@@ -1,0 +1,152 @@
+// The server's limits on its connections: a slow or hostile client is cut off, and the help
+// desk keeps answering everyone else meanwhile.
+
+#include "TestBrowser.h"
+#include "TestServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace helpdesk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A raw connection to the server, for clients no HTTP library would be.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~RawConnection() { ::close(m_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False once the server has closed its side.
+    bool send(const std::string& bytes) {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Whether the server has closed the connection (or reset it) within the time.
+    bool closedWithin(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 50) > 0) {
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    return true;
+                }
+                m_received.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        return false;
+    }
+    const std::string& received() const { return m_received; }
+
+private:
+    int m_fd;
+    std::string m_received;
+};
+
+ConnectionLimits shortLimits() {
+    ConnectionLimits limits;
+    limits.outsideRequest = 1500ms;
+    limits.insideRequest = 1500ms;
+    limits.maxConnections = 4;
+    return limits;
+}
+
+class ConnectionLimitTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestServer server{dir.path(), shortLimits()};
+};
+
+TEST_F(ConnectionLimitTest, ARequestSentSlowlyIsCutOffAndOthersAreServedMeanwhile) {
+    struct Case {
+        const char* what;
+        std::string opening; // sent at once
+        std::string drip;    // then a byte at a time
+    };
+    const std::vector<Case> cases = {
+        {"the request line", "GET /Lumrek/l.asp", "?jsuserid=alice HTTP/1.1\r\n"},
+        {"the headers", "GET /Lumrek/l.asp HTTP/1.1\r\nHost: x\r\n", "X-Slow: aaaaaaaaaaaaaaaa"},
+        {"the body",
+         "POST /Lumrek/chat.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\n\r\n",
+         std::string(100, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection slow(server.port());
+        ASSERT_TRUE(slow.send(c.opening));
+        const auto start = std::chrono::steady_clock::now();
+        bool cut = false;
+        for (char byte : c.drip) {
+            // Each byte comes well within the server's read time-out, which therefore never
+            // ends the request; only the limit on the whole request does.
+            if (!slow.send(std::string(1, byte)) || slow.closedWithin(400ms)) {
+                cut = true;
+                break;
+            }
+            TestBrowser other(server.port());
+            EXPECT_EQ(other.poll(), "");
+        }
+        EXPECT_TRUE(cut);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+    EXPECT_GE(server.stats().shutDown, cases.size());
+}
+
+TEST_F(ConnectionLimitTest, ConnectionsBeyondTheLimitAreShutTheLongestHeldFirst) {
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server.port()));
+        std::this_thread::sleep_for(50ms);
+    }
+    // A sweep or two; within the limit on the time outside a request.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(held[0]->closedWithin(100ms));
+    EXPECT_TRUE(held[1]->closedWithin(100ms));
+    for (std::size_t i = 2; i < held.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(held[i]->closedWithin(10ms));
+    }
+    TestBrowser newcomer(server.port());
+    EXPECT_EQ(newcomer.poll(), "");
+}
+
+TEST_F(ConnectionLimitTest, AHeaderLineBeyondEightKilobytesIsRefused) {
+    RawConnection client(server.port());
+    ASSERT_TRUE(client.send("GET /Lumrek/l.asp?jsuserid=alice HTTP/1.1\r\nHost: x\r\nX-Big: " +
+                            std::string(9000, 'a') + "\r\n\r\n"));
+    EXPECT_TRUE(client.closedWithin(3000ms));
+    EXPECT_EQ(client.received().rfind("HTTP/1.1 400", 0), 0u) << client.received();
+}
+
+TEST_F(ConnectionLimitTest, AKeptAliveClientPollingEveryCycleIsLeftAlone) {
+    TestBrowser client(server.port());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(client.poll(), "");
+        std::this_thread::sleep_for(600ms);
+    }
+    EXPECT_EQ(server.stats().shutDown, 0u);
+    EXPECT_EQ(server.stats().connections, 1u);
+}
+
+} // namespace
+} // namespace helpdesk::test
