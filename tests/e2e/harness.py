@@ -49,8 +49,10 @@ class Run(Stage):
     """One scenario's world: the stage, the tests' eyes and hands on its desktop, and a copy of
     the client. Use it as a context manager; it tears everything down."""
 
-    def __init__(self, arguments, artifacts):
-        super().__init__(arguments.helpdesk, loopback_port(arguments.host), artifacts / "logs",
+    def __init__(self, arguments, artifacts, helpdesk_port=None):
+        # The client's port, and the help desk's own unless something stands between them.
+        self.port = loopback_port(arguments.host)
+        super().__init__(arguments.helpdesk, helpdesk_port or self.port, artifacts / "logs",
                          prefix="orvanekf-e2e-")
         self.arguments = arguments
         self.artifacts = artifacts
@@ -105,8 +107,9 @@ class Run(Stage):
         return time.monotonic() - self._started
 
 
-def main(name, description, scenario):
-    """Runs scenario(run) in a fresh world and turns its outcome into the exit status."""
+def main(name, description, scenario, helpdesk_port=None):
+    """Runs scenario(run) in a fresh world and turns its outcome into the exit status.
+    helpdesk_port: where the help desk listens when not on the client's port."""
     arguments = parse_arguments(description)
     if loopback_port(arguments.host) is None:
         print(f"skipped: the client was built for {arguments.host}, which is not on this "
@@ -119,7 +122,7 @@ def main(name, description, scenario):
     network.isolate()
     artifacts = (arguments.artifacts or Path.cwd() / name).resolve()
     try:
-        with Run(arguments, artifacts) as run:
+        with Run(arguments, artifacts, helpdesk_port) as run:
             scenario(run)
             print(f"passed: {name} in {run.elapsed():.0f} s", flush=True)
     except Exception:

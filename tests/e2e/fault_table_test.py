@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""End-to-end: the real Linux client through a table of help-desk faults.
+
+A proxy on the client's port stands in front of the stand-in help desk (fault_desk.py) and, row
+by row, gives the poll one fault: a refused connection, a reset, a server that hangs before its
+answer or stalls in its middle, a body that drips, a huge or endless body, broken chunking, a
+status line without a status, error statuses, a redirect loop. After each the help desk behaves
+again, and the alert for the visitor who waits all along must chime and blink within two poll
+cycles. Across the table the client's memory and open files must not grow.
+"""
+
+import os
+import sys
+import time
+
+from orvanekf_test.helpdesk import Visitor
+from orvanekf_test.sound import Recorder
+from orvanekf_test.tray import COLOUR, GREY
+from orvanekf_test.waiting import holds, wait_for
+
+import harness
+from agent import log_in
+from fault_desk import FAULTS, FaultDesk
+from steps import console, login_window, poll_answer
+
+CYCLE_SECONDS = 3
+# The help desk's own port; the proxy has the one the client was built for.
+HELPDESK_PORT = 8181
+# The client's bounds (its total time-out is 2.5 s) and a margin for a loaded machine.
+GIVE_UP_SECONDS = 4.0
+# Faults whose answer has a body, which counts as something waiting whatever its status.
+ALERTING = {"huge", "endless", "status500", "status404"}
+# What may come and go in the client process across the table: a few descriptors of the main
+# loop and the browser; memory that WebKit's caches settle into.
+FILES_SLACK = 4
+MEMORY_SLACK_KB = 16 * 1024
+
+
+def usage(pid):
+    """(resident memory in kB, open descriptors) of a process."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        rss = next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+    return rss, len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def assert_blinking(tray, seconds=3):
+    looks = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        look = tray.look()
+        if not looks or looks[-1] != look:
+            looks.append(look)
+        time.sleep(0.1)
+    if looks.count(GREY) < 2 or looks.count(COLOUR) < 2:
+        raise AssertionError(f"the tray icon does not blink: {looks}")
+
+
+def wait_for_polls(desk, mode, since, count):
+    """Waits until the client has sent `count` polls in this mode and ended the last one."""
+    def done():
+        polls = desk.polls_in(mode, since)
+        return len(polls) >= count and polls[-1].ended is not None and polls
+    return wait_for(f"{count} polls answered with {mode}", done,
+                    count * (CYCLE_SECONDS + GIVE_UP_SECONDS) + 5)
+
+
+def scenario(run):
+    screen, drive, tray, helpdesk = run.screen, run.drive, run.tray, run.helpdesk
+    desk = run.own(FaultDesk(run.port, HELPDESK_PORT))
+    agent_name, password = helpdesk.agent
+    client = run.start_client()
+
+    with run.step("the agent logs in through the proxy; a visitor who waits makes the alert"):
+        login = login_window(screen, client)
+        since = helpdesk.mark()
+        log_in(screen, drive, login, agent_name, password)
+        console(screen, client)
+        wait_for("the tray icon in colour", lambda: tray.look() == COLOUR)
+        helpdesk.wait_for_request("an empty poll answer", poll_answer(empty=True), since)
+        visitor = Visitor(helpdesk, "李四")
+        if visitor.write("有人吗？") != 303:
+            raise AssertionError("the chat page did not take the message")
+        recorder = run.own(Recorder(run.desktop, run.artifacts / "sound.s16le"))
+        wait_for("the chime", lambda: len(recorder.sounds()) >= 1, 10)
+        assert_blinking(tray)
+    before = usage(client.pid)
+
+    for mode, what in FAULTS.items():
+        with run.step(f"{mode}: the help desk's poll answer would {what}; then it behaves "
+                      "and the alert comes within two poll cycles"):
+            # The alert of the last row ends with an empty answer, so that this row's shows.
+            since = desk.mark()
+            desk.set_mode("quiet")
+            wait_for_polls(desk, "quiet", since, 1)
+            wait_for("the blinking to stop", lambda: tray.look() == COLOUR, 2)
+            chimes = len(recorder.sounds())
+            since = desk.mark()
+            desk.set_mode(mode)
+            if mode == "refuse":
+                # Nothing reaches the desk; two cycles of refused polls.
+                time.sleep(2 * CYCLE_SECONDS)
+            else:
+                polls = wait_for_polls(desk, mode, since, 2)
+                for poll in polls:
+                    if poll.took() > GIVE_UP_SECONDS:
+                        raise AssertionError(f"the client held a poll open for {poll.took():.1f} s")
+            if mode in ALERTING:
+                # A body is something waiting, error page or not, as it always was.
+                wait_for("the chime for the answer with a body",
+                         lambda: len(recorder.sounds()) > chimes, 1)
+                desk.set_mode("quiet")
+                since = desk.mark()
+                wait_for_polls(desk, "quiet", since, 1)
+            else:
+                holds("the tray icon while nothing can be read", tray.look, COLOUR, 0.5)
+                if len(recorder.sounds()) != chimes:
+                    raise AssertionError("the client chimed for a failed poll")
+            chimes = len(recorder.sounds())
+            desk.set_mode("normal")
+            begun = time.monotonic()
+            wait_for("the chime", lambda: len(recorder.sounds()) > chimes, 2 * CYCLE_SECONDS + 1)
+            print(f"     the alert came {time.monotonic() - begun:.1f} s after the help desk "
+                  "behaved again", flush=True)
+            assert_blinking(tray)
+
+    with run.step("across the table the client's memory and open files did not grow"):
+        after = usage(client.pid)
+        print(f"     resident memory {before[0]} kB -> {after[0]} kB, open files "
+              f"{before[1]} -> {after[1]}", flush=True)
+        if after[1] > before[1] + FILES_SLACK:
+            raise AssertionError(f"open files grew from {before[1]} to {after[1]}")
+        if after[0] > before[0] + MEMORY_SLACK_KB:
+            raise AssertionError(f"resident memory grew from {before[0]} kB to {after[0]} kB")
+        if not client.running():
+            raise AssertionError("the client ended")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main("fault_table", __doc__, scenario, helpdesk_port=HELPDESK_PORT))
