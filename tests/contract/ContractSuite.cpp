@@ -249,9 +249,8 @@ TEST_F(Contract, TheBodyLimitCutsABodyThereAndEndsTheTransfer) {
         std::size_t bytes;
     };
     const std::vector<Case> cases = {
-        {harness->httpBase() + "body?n=6000", 5000},
-        {harness->httpBase() + "body?n=5000", 5000},
-        {harness->httpBase() + "body?n=40", 40},
+        {harness->httpBase() + "body?n=6000", 5000}, {harness->httpBase() + "body?n=5000", 5000},
+        {harness->httpBase() + "body?n=40", 40},     {harness->httpBase() + "body?n=4000000", 5000},
         {harness->httpBase() + "endless", 5000},
     };
     for (const Case& c : cases) {

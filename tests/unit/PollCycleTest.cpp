@@ -62,6 +62,17 @@ TEST_F(Poll, TheFirstRequestGoesOutTwoSecondsAfterTheLoginAndACycleTakesThree) {
     EXPECT_EQ(transfer().overlaps(), 0);
 }
 
+TEST_F(Poll, TheTransferKeepsNoMoreOfAnAnswerThanThePollReads) {
+    answers = {platform::sim::HttpAnswer{std::string(1 << 20, 'v')}};
+    runTo(2000);
+    EXPECT_EQ(transfer().lastBodyLimit(), watch::kAnswerBytes);
+    runTo(3000);
+    // The one read took all the control kept, and the huge answer counts as something waiting.
+    EXPECT_EQ(m().Inet1.GetChunk(1), "");
+    EXPECT_EQ(m().alert.smlan, static_cast<std::int16_t>(watch::kAnswerBytes));
+    EXPECT_EQ(sounds(), 1);
+}
+
 TEST_F(Poll, ASlowTransferAddsWholeSecondsAndNoSecondRequest) {
     answers = {platform::sim::HttpAnswer{"", 2500}};
     runTo(2000);
