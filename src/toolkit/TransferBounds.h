@@ -8,8 +8,6 @@
 //
 // A transfer that runs into any of them ends as a failed one, with an empty body.
 
-#include <cstddef>
-
 namespace toolkit {
 
 // Connecting takes milliseconds on the local network the help desk is on; this leaves room for

@@ -101,6 +101,8 @@ def scenario(run):
                 time.sleep(2 * CYCLE_SECONDS)
             else:
                 polls = wait_for_polls(desk, mode, since, 2)
+                took = ", ".join(f"{poll.took():.1f} s" for poll in polls)
+                print(f"     the desk was done with the faulty polls after {took}", flush=True)
                 for poll in polls:
                     if poll.took() > GIVE_UP_SECONDS:
                         raise AssertionError(f"the client held a poll open for {poll.took():.1f} s")
