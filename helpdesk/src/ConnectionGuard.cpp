@@ -1,6 +1,8 @@
 #include "ConnectionGuard.h"
 
 #include <algorithm>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -8,9 +10,20 @@ namespace helpdesk {
 
 namespace {
 
-// Often enough that a limit is kept to within a fraction of a second, seldom enough that the
-// look at the process's descriptors costs nothing.
-constexpr auto kSweepInterval = std::chrono::milliseconds(250);
+// Often enough that a limit is kept to within a tenth of a second (a client that floods its
+// headers gets a few megabytes in by then), seldom enough that the look at the process's
+// descriptors costs nothing.
+constexpr auto kSweepInterval = std::chrono::milliseconds(100);
+
+// The bytes the system has received on a connection so far.
+std::uint64_t bytesReceived(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) {
+        return 0;
+    }
+    return info.tcpi_bytes_received;
+}
 
 } // namespace
 
@@ -60,35 +73,42 @@ void ConnectionGuard::sweep(int port) {
     const auto finished = m_tracker.lastFinished();
     m_tracker.forgetAllBut(sockets);
 
-    std::map<std::pair<int, int>, Clock::time_point> seen;
-    for (const auto& socket : sockets) {
-        const auto key = std::make_pair(socket.fd, socket.peerPort);
-        const auto known = m_firstSeen.find(key);
-        seen[key] = known == m_firstSeen.end() ? now : known->second;
-    }
-    m_firstSeen = seen;
-
+    std::map<std::pair<int, int>, Seen> seen;
     std::vector<ConnectionTracker::Socket> over;
     std::vector<std::pair<Clock::time_point, ConnectionTracker::Socket>> idle;
     for (const auto& socket : sockets) {
+        const auto key = std::make_pair(socket.fd, socket.peerPort);
+        const auto known = m_seen.find(key);
+        Seen& connection = seen[key] = known == m_seen.end() ? Seen{now, 0, {}} : known->second;
+        const std::uint64_t received = bytesReceived(socket.fd);
+
         const auto inside = busy.find(socket.peerPort);
         if (inside != busy.end()) {
+            // What it sends from here on belongs to this request, or to the next one's head.
+            connection.headStart = received;
             if (now - inside->second > m_limits.insideRequest) {
                 over.push_back(socket);
             }
             continue;
         }
-        auto since = seen[{socket.fd, socket.peerPort}];
+        auto since = connection.first;
         const auto last = finished.find(socket.peerPort);
         if (last != finished.end()) {
+            if (last->second != connection.lastFinished) {
+                // A request ended since the last look, too quickly to be seen inside it.
+                connection.lastFinished = last->second;
+                connection.headStart = received;
+            }
             since = std::max(since, last->second);
         }
-        if (now - since > m_limits.outsideRequest) {
+        if (now - since > m_limits.outsideRequest ||
+            received - connection.headStart > m_limits.requestHeadBytes) {
             over.push_back(socket);
         } else {
-            idle.emplace_back(seen[{socket.fd, socket.peerPort}], socket);
+            idle.emplace_back(connection.first, socket);
         }
     }
+    m_seen = std::move(seen);
     // Beyond the connection limit, the connections between requests go, the longest held
     // first: a client that holds many open loses those, and a newcomer is served.
     const std::size_t kept = sockets.size() - over.size();

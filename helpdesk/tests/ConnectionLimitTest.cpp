@@ -29,12 +29,15 @@ public:
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        // A server that has stopped reading leaves a send waiting; this one gives up instead.
+        timeval wait{1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     }
     ~RawConnection() { ::close(m_fd); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    // False once the server has closed its side.
+    // False once the server has closed its side or stopped reading.
     bool send(const std::string& bytes) {
         return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
@@ -66,6 +69,7 @@ ConnectionLimits shortLimits() {
     ConnectionLimits limits;
     limits.outsideRequest = 1500ms;
     limits.insideRequest = 1500ms;
+    limits.requestHeadBytes = 16 * 1024;
     limits.maxConnections = 4;
     return limits;
 }
@@ -136,6 +140,27 @@ TEST_F(ConnectionLimitTest, AHeaderLineBeyondEightKilobytesIsRefused) {
                             std::string(9000, 'a') + "\r\n\r\n"));
     EXPECT_TRUE(client.closedWithin(3000ms));
     EXPECT_EQ(client.received().rfind("HTTP/1.1 400", 0), 0u) << client.received();
+}
+
+TEST_F(ConnectionLimitTest, AClientThatSendsHeaderLinesWithoutEndIsCutOff) {
+    RawConnection flood(server.port());
+    ASSERT_TRUE(flood.send("GET /Lumrek/l.asp?jsuserid=alice HTTP/1.1\r\nHost: x\r\n"));
+    // Each line within cpp-httplib's limit on one line; together far beyond any request head.
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+        lines += "X-Flood: " + std::string(1000, 'a') + "\r\n";
+    }
+    std::size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end && flood.send(lines)) {
+        sent += lines.size();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now(), end) << "the flood was never cut off";
+    EXPECT_GE(server.stats().shutDown, 1u);
+    // The sweep's interval at loopback speed at most; the system's buffers take some too.
+    EXPECT_LT(sent, std::size_t{64} << 20);
+    TestBrowser other(server.port());
+    EXPECT_EQ(other.poll(), "");
 }
 
 TEST_F(ConnectionLimitTest, AKeptAliveClientPollingEveryCycleIsLeftAlone) {
