@@ -47,7 +47,7 @@ public:
     //   GET {base}stall?n=N        promises 2N bytes, sends N and no more
     //   GET {base}reset?n=N        promises 2N bytes, sends N and resets the connection
     //   GET {base}drip?n=N&ms=M    N bytes, one every M milliseconds
-    //   GET {base}endless          a chunked body without end
+    //   GET {base}endless          a chunked body as fast as it goes, for two seconds
     //   GET {base}badchunk         a chunked body with a chunk size that is no number
     //   GET {base}malformed        an answer whose status line has no status
     //   GET {base}loop             a redirect to itself

@@ -23,6 +23,10 @@ busy_lock = threading.Lock()
 # How long the faults that wait for the client wait at most: far beyond any time-out of the
 # transfer control, short enough that no test is held up for long should a control not give up.
 FAULT_HOLD_S = 30
+# How long the endless body runs: the control stops reading within milliseconds, but WinINet
+# under Wine reads the rest of a body when it closes a request, and a longer stream would keep
+# that connection busy into the next tests.
+ENDLESS_S = 2
 
 
 def payload(n):
@@ -102,7 +106,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_head(chunked=True)
             block = payload(8192)
             chunk = b"%x\r\n%s\r\n" % (len(block), block)
-            end = time.monotonic() + FAULT_HOLD_S
+            end = time.monotonic() + ENDLESS_S
             try:
                 while time.monotonic() < end:
                     self.wfile.write(chunk)

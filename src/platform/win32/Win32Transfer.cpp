@@ -20,6 +20,9 @@ constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WR
 
 constexpr DWORD kReadSize = 8192;
 
+// The longest a call of the worker waits for data: WinINet's receive time-out.
+constexpr long kClosingMs = toolkit::kTransferFirstByteMs;
+
 // Where a request goes, as WinINet's connect and request calls want it.
 struct Target {
     INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
@@ -193,12 +196,12 @@ void Win32Transfer::abandon() {
     if (!m_worker.joinable()) {
         return;
     }
-    if (!m_shared->running) {
+    if (m_shared->finished) {
         m_worker.join();
         return;
     }
-    // The user-interface thread does not wait for the worker: its handles are closed here, and
-    // it ends on its own.
+    // The user-interface thread does not wait for the worker, which may still be closing the
+    // handles of a transfer that is over: its handles are closed here, and it ends on its own.
     closeShared(*m_shared);
     m_worker.detach();
 }
@@ -238,6 +241,7 @@ void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session, std
     // The transfer is over for the client before its handles are closed, which may take long.
     shared->running = false;
     closeHandles(*shared);
+    shared->finished = true;
 }
 
 bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url) {
@@ -360,18 +364,21 @@ bool Win32Transfer::readBody(Shared& shared, HINTERNET request) {
 }
 
 bool Win32Transfer::stillExecuting() const {
-    if (!m_shared->running) {
+    if (m_shared->finished || (!m_shared->running && !m_shared->abandoned)) {
         return false;
     }
-    if (m_shared->abandoned) {
-        return false;
-    }
-    if (GetTickCount64() >= m_deadline) {
-        // The total time-out: the transfer is over and failed; the worker ends on its own.
+    const std::uint64_t now = GetTickCount64();
+    if (!m_shared->abandoned) {
+        if (now < m_deadline) {
+            return true;
+        }
+        // The total time-out: the transfer has failed. Its handles are closed here, but
+        // WinINet lets go of the connection only when the worker's waiting call returns.
         closeShared(*m_shared);
-        return false;
     }
-    return true;
+    // So that a given-up connection is gone before the next transfer starts, the control runs
+    // on until the worker is done, for as long as one wait for data may take at most.
+    return now < m_deadline + static_cast<std::uint64_t>(kClosingMs);
 }
 
 std::string Win32Transfer::getChunk(std::size_t maxBytes) {

@@ -11,8 +11,8 @@
 // time-out bounds every single wait for data (the first byte among them); the worker checks the
 // low-speed limit between reads and follows redirects itself, so that it can count them and
 // check their scheme. The total time-out is the user-interface thread's: once it has passed,
-// the transfer is over for the client whatever the worker is doing, and its handles are closed,
-// which ends any call of the worker that still waits.
+// the transfer has failed and its handles are closed; the control runs on until the worker's
+// waiting call has returned and the connection is gone, one receive time-out at most.
 
 #include "Handles.h"
 #include "WinApi.h"
@@ -49,6 +49,8 @@ private:
         HINTERNET request = nullptr;
         std::atomic<bool> abandoned{false};
         std::atomic<bool> running{false};
+        // The worker has closed its handles and touches nothing any more.
+        std::atomic<bool> finished{false};
     };
     static void fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url);
     static bool receive(Shared& shared, HINTERNET session, std::wstring url);
