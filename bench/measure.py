@@ -3,7 +3,8 @@
 
     measure.py --client PATH --helpdesk PATH --floor PATH --port PORT --out FILE [options]
 
-In order: start-up of the client, the floor and Chromium (interleaved); the steady state after
+In order: start-up of the client, the floor and Chromium (interleaved); the memory of the
+client and the floor after the login, in turns; the steady state after
 the login with a visitor waiting, for the floor, then Chromium, then the client (one program at
 a time, so that shared libraries are not shared out among them); with the client still running,
 the alert latency trials; then the poll figures of the client's whole run; and, when a Win32
@@ -19,7 +20,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from lib import latency, machine, polling, proctree, startup, steady, winefigures
+from lib import alternating, latency, machine, polling, proctree, startup, steady, winefigures
 from lib.alerts import IconWatch, SoundWatch
 from lib.capture import Capture
 from lib.requestlog import RequestLog
@@ -51,6 +52,8 @@ def arguments():
     parser.add_argument("--settle-seconds", type=float, default=15)
     parser.add_argument("--cpu-seconds", type=float, default=60)
     parser.add_argument("--trials", type=int, default=32)
+    parser.add_argument("--memory-rounds", type=int, default=3,
+                        help="pairs of turns of the client and the floor for the memory figure")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--started-at", type=float, default=None,
                         help="when the whole run began (seconds since the epoch), so that the "
@@ -119,6 +122,12 @@ def measure_linux(options, results, phases):
         # every program's main page lists the same visitor.
         if Visitor(world.helpdesk, "张三").write("你好，在吗？") != 303:
             raise RuntimeError("the chat page did not take the first message")
+
+        say(f"memory: client and floor in turns, {options.memory_rounds} rounds")
+        with phases.phase("memory in turns"):
+            results["memory_in_turns"] = alternating.measure(
+                {"client": client, "floor": floor}, options.memory_rounds,
+                options.settle_seconds)
 
         results["steady"] = {}
         for subject in (floor, chromium):
@@ -195,6 +204,7 @@ def main():
         "settings": {"startup_runs": options.startup_runs,
                      "settle_seconds": options.settle_seconds,
                      "cpu_seconds": options.cpu_seconds, "trials": options.trials,
+                     "memory_rounds": options.memory_rounds,
                      "port": options.port},
     }
     phases = Phases()

@@ -16,6 +16,7 @@ from pathlib import Path
 import matplotlib
 
 import notes
+import oneprocess
 import tray_report
 
 matplotlib.use("Agg")
@@ -612,6 +613,8 @@ def main():
     soak = load(options.results / "soak.json")
     report = Report(run, soak, options.results.resolve(), options.out.resolve())
     report.memory()
+    oneprocess.section(report, load(options.results / "two-web-processes.json"),
+                       load(options.results / "web-settings.json"))
     report.cpu()
     report.startup()
     report.polling_section()

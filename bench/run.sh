@@ -8,8 +8,9 @@
 #
 # Both write the raw figures as JSON into bench/results/ (run.json, soak.json) and then
 # RESULTS.md from the latest of each, so a soak keeps the last run's figures and the other way
-# round. --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N and
-# --cpu-seconds N change the main run (the defaults are the ones RESULTS.md is meant to hold).
+# round. --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N,
+# --cpu-seconds N and --memory-rounds N change the main run (the defaults are the ones
+# RESULTS.md is meant to hold).
 # Everything runs in a desktop of its own under Xvfb and, where the system allows it, in a
 # network namespace of its own with nothing but loopback.
 set -euo pipefail
@@ -23,10 +24,10 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --soak) mode=soak ;;
     --soak-minutes) soak_minutes="$2"; shift ;;
-    --trials|--startup-runs|--cpu-seconds|--settle-seconds|--seed)
+    --trials|--startup-runs|--cpu-seconds|--settle-seconds|--seed|--memory-rounds)
         measure_options+=("$1" "$2"); shift ;;
     *) echo "usage: bench/run.sh [--soak [--soak-minutes N]] [--trials N] [--startup-runs N]" \
-            "[--cpu-seconds N] [--settle-seconds N] [--seed N]" >&2; exit 2 ;;
+            "[--cpu-seconds N] [--settle-seconds N] [--seed N] [--memory-rounds N]" >&2; exit 2 ;;
     esac
     shift
 done

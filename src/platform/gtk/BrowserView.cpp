@@ -1,14 +1,15 @@
 #include "BrowserView.h"
 
-#include "WebData.h"
-
 #include <webkit2/webkit2.h>
 
 namespace platform::gtk {
 
-BrowserView::BrowserView(GtkLayout* clientArea, const toolkit::PixelRect& bounds)
-    : m_view(webkit_web_view_new_with_context(sharedWebContext())) {
+BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
+                         const toolkit::PixelRect& bounds)
+    : m_family(family), m_view(family.join(*this)) {
     GtkWidget* view = m_view.get();
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&BrowserView::onProcessTerminated),
+                     this);
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
     gtk_layout_put(clientArea, view, bounds.x, bounds.y);
     gtk_widget_show(view);
@@ -17,13 +18,36 @@ BrowserView::BrowserView(GtkLayout* clientArea, const toolkit::PixelRect& bounds
     gtk_widget_grab_focus(view);
 }
 
+BrowserView::~BrowserView() {
+    g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    m_family.leave(*this);
+}
+
 void BrowserView::navigate(const std::string& url) {
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view.get()), url.c_str());
+    m_lastAddress = url;
+    webkit_web_view_load_uri(webView(), url.c_str());
 }
 
 std::string BrowserView::locationName() const {
-    const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(m_view.get()));
+    const gchar* title = webkit_web_view_get_title(webView());
     return title ? title : "";
+}
+
+void BrowserView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                      gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    browser->m_family.processEnded(*browser, reason);
+}
+
+void BrowserView::loadPageAgain() {
+    // The page's address is asked for afresh rather than reloaded: a reload of a page that a
+    // form's post brought (the login page after a wrong password) would post the form again.
+    // A view whose first page never arrived goes back to the address it was sent to.
+    const gchar* current = webkit_web_view_get_uri(webView());
+    const std::string address = current && *current ? current : m_lastAddress;
+    if (!address.empty()) {
+        webkit_web_view_load_uri(webView(), address.c_str());
+    }
 }
 
 } // namespace platform::gtk

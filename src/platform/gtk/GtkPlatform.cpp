@@ -9,6 +9,7 @@
 #include "InstanceLock.h"
 #include "PixbufPictureBox.h"
 #include "PopupMenu.h"
+#include "RelatedViews.h"
 #include "SoundPlayer.h"
 #include "TopWindow.h"
 #include "TrayArea.h"
@@ -73,7 +74,7 @@ TopWindow& topWindow(toolkit::NativeWindow& owner) {
 GtkPlatform::GtkPlatform(int argc, char** argv)
     : m_appPath(executableFolder()), m_commandLine(joinArguments(argc, argv)),
       m_instanceLock(std::make_unique<InstanceLock>()),
-      m_system(std::make_unique<GtkSystem>(*this)) {}
+      m_system(std::make_unique<GtkSystem>(*this)), m_browsers(std::make_unique<RelatedViews>()) {}
 
 GtkPlatform::~GtkPlatform() {
     m_sigterm.reset();
@@ -184,7 +185,7 @@ GtkPlatform::createMenu(toolkit::NativeWindow& owner,
 
 std::unique_ptr<toolkit::NativeBrowser>
 GtkPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
-    return std::make_unique<BrowserView>(topWindow(owner).clientArea(), bounds);
+    return std::make_unique<BrowserView>(*m_browsers, topWindow(owner).clientArea(), bounds);
 }
 
 std::unique_ptr<toolkit::NativeTransfer> GtkPlatform::createTransfer(toolkit::NativeWindow&) {

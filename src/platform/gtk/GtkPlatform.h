@@ -14,6 +14,9 @@
 //   WM_QUERYENDSESSION and then WM_ENDSESSION, as Windows ends a session; the program ends
 //   after them if no window ended it.
 // - endNow() is _exit(0): nothing is written after it.
+// - Every browser is a web view of one family (RelatedViews): the login window's and the
+//   console's share one WebKit web process, and when that process dies each loads its page
+//   again while the rest of the client goes on.
 
 #include "SourceId.h"
 #include "toolkit/Platform.h"
@@ -30,6 +33,7 @@ class AppIcons;
 class CurlLoop;
 class GtkSystem;
 class InstanceLock;
+class RelatedViews;
 class SoundPlayer;
 class TopWindow;
 class TrayArea;
@@ -97,6 +101,9 @@ private:
     std::string m_commandLine;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<GtkSystem> m_system;
+    // Every browser of the client in one web process; kept until the platform goes, after the
+    // windows and their browsers.
+    std::unique_ptr<RelatedViews> m_browsers;
     bool m_guiStarted = false;
     int m_twipsPerPixel = 15;
     std::unique_ptr<AppIcons> m_icons;

@@ -1,0 +1,122 @@
+"""The section of RESULTS.md on the client's browsers in one web process: the tree's memory
+against the floor's, measured in turns in one run (measure.py's "memory_in_turns"), beside the
+last run in which each browser had a web process of its own (results/two-web-processes.json),
+and what each web setting that was tried gave (results/web-settings.json).
+"""
+
+import statistics
+
+MIB = 1024
+TARGET_RATIO = 0.75
+ROLES = {"WebKitWebProces": "web process", "WebKitNetworkPr": "network process",
+         "Orvanekf": "client", "orvanekf-floor": "floor program"}
+
+
+def _mib(kib):
+    return kib / MIB
+
+
+def _median(samples, key):
+    return statistics.median(sample[key] for sample in samples)
+
+
+def _breakdown(processes_of_samples):
+    """The median PSS of each kind of process over the samples, largest first, as text; a kind
+    with several processes in a sample is counted once per process ("web process ×2")."""
+    kinds = {}
+    for processes in processes_of_samples:
+        sums = {}
+        for command, pss in processes:
+            count, total = sums.get(command, (0, 0))
+            sums[command] = (count + 1, total + pss)
+        for command, (count, total) in sums.items():
+            kinds.setdefault((command, count), []).append(total)
+    parts = sorted(((statistics.median(values), command, count)
+                    for (command, count), values in kinds.items()), reverse=True)
+    return ", ".join(f"{ROLES.get(command, command)}{f' ×{count}' if count > 1 else ''} "
+                     f"{_mib(pss):.0f}" for pss, command, count in parts) + " MiB"
+
+
+def section(report, before, settings):
+    """Adds the section and its summary row to the report; before and settings may be None."""
+    turns = report.run.get("memory_in_turns")
+    if not turns:
+        return
+    client, floor = turns["client"], turns["floor"]
+    pss_client, pss_floor = _median(client, "tree_pss_kib"), _median(floor, "tree_pss_kib")
+    ratio = pss_client / pss_floor
+    say = report.say
+    say("## 1a. One web process for both browsers: the tree against the floor, in turns")
+    say()
+    say(f"The client and the floor started in turns in this run ({', '.join(turns['order'])}), "
+        f"each logged in, left {turns['settle_seconds']:.0f} s with the visitor waiting (the "
+        "client blinking), sampled once and stopped; so both meet the same load on the machine "
+        "and the same other WebKit processes sharing the libraries' pages. Median over the "
+        f"{len(client)} turns of each (lowest – highest).")
+    say()
+    say("| | client | floor | client / floor |")
+    say("|---|---:|---:|---:|")
+    for key, label in (("tree_pss_kib", "**PSS of the process tree**"),
+                       ("tree_private_kib", "private memory of the tree"),
+                       ("own_rss_kib", "RSS of the program's own process")):
+        low_c, high_c = min(s[key] for s in client), max(s[key] for s in client)
+        low_f, high_f = min(s[key] for s in floor), max(s[key] for s in floor)
+        say(f"| {label} | {_mib(_median(client, key)):.1f} MiB ({_mib(low_c):.0f} – "
+            f"{_mib(high_c):.0f}) | {_mib(_median(floor, key)):.1f} MiB ({_mib(low_f):.0f} – "
+            f"{_mib(high_f):.0f}) | {_median(client, key) / _median(floor, key):.2f} |")
+    say(f"| web processes | {', '.join(str(s['web_processes']) for s in client)} | "
+        f"{', '.join(str(s['web_processes']) for s in floor)} | |")
+    busy = [sample["busy_cores"] for sample in client + floor]
+    say()
+    say(f"Processes of each tree (median PSS): client: {_breakdown(s['processes'] for s in client)}"
+        f"; floor: {_breakdown(s['processes'] for s in floor)}. The machine was busy with "
+        f"{min(busy):.1f} to {max(busy):.1f} cores during the turns, this run's programs "
+        "included.")
+    say()
+    if before:
+        old_client = before["steady"]["client"]["memory"]
+        old_floor = before["steady"]["floor"]["memory"]
+        now_client = report.run["steady"]["client"]["memory"]
+        now_floor = report.run["steady"]["floor"]["memory"]
+        say("Two web processes against one: the run before the change (each browser with a "
+            f"web process of its own, {before['when']}) beside this run, each against the floor "
+            "of its own run.")
+        say()
+        say("| | two web processes: client | its floor | client / floor | one web process: "
+            "client (in turns) | its floor | client / floor | one web process: client (§1) | "
+            "its floor | client / floor |")
+        say("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for key, label in (("tree_pss_kib", "PSS of the tree"),
+                           ("tree_private_kib", "private memory of the tree")):
+            say(f"| {label} | {_mib(old_client[key]):.0f} MiB | {_mib(old_floor[key]):.0f} MiB | "
+                f"{old_client[key] / old_floor[key]:.2f} | {_mib(_median(client, key)):.0f} MiB "
+                f"| {_mib(_median(floor, key)):.0f} MiB | "
+                f"{_median(client, key) / _median(floor, key):.2f} | "
+                f"{_mib(now_client[key]):.0f} MiB | {_mib(now_floor[key]):.0f} MiB | "
+                f"{now_client[key] / now_floor[key]:.2f} |")
+        say()
+        say(f"Processes before: {_breakdown([old_client['processes']])}; now (§1): "
+            f"{_breakdown([now_client['processes']])}.")
+        say()
+    if settings:
+        say("What each web setting gave, tried one at a time on top of the shared web process "
+            f"({settings['how']}). Kept: those that lowered the tree's memory and left the "
+            "end-to-end suite passing.")
+        say()
+        say("| setting | PSS of the tree / floor's | private memory / floor's | PSS of the web "
+            "process | CPU of the tree | kept | why |")
+        say("|---|---:|---:|---:|---:|---|---|")
+        for trial in settings["trials"]:
+            say(f"| {trial['setting']} | {trial['pss_ratio']:.2f} | {trial['private_ratio']:.2f} | "
+                f"{trial['web_process_mib']:.0f} MiB | {trial['tree_cpu_percent']:.2f} % | "
+                f"{'yes' if trial['kept'] else 'no'} | {trial['why']} |")
+        say()
+    report.summary.append((
+        "memory, one web process (PSS of the tree, in turns with the floor)",
+        f"{_mib(pss_client):.0f} MiB",
+        f"floor {_mib(pss_floor):.0f} MiB ({ratio:.2f}×)"
+        + (f"; two web processes before: "
+           f"{before['steady']['client']['memory']['tree_pss_kib'] / before['steady']['floor']['memory']['tree_pss_kib']:.2f}×"
+           if before else ""),
+        f"≤ {TARGET_RATIO:.2f}× floor",
+        "met" if ratio <= TARGET_RATIO else "**missed**"))

@@ -1,0 +1,128 @@
+// The GTK platform's browsers as one family: one WebKit web process for all of them, the same
+// process for a browser made after another was destroyed, and pages loaded again when that
+// process dies. Each test runs in a process of its own, so the web processes counted here are
+// this test's alone.
+
+#include "GtkTestSupport.h"
+#include "toolkit/Form.h"
+#include "toolkit/WebBrowser.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::gtk::test {
+namespace {
+
+class BrowserForm : public toolkit::Form {
+public:
+    explicit BrowserForm(const std::string& caption)
+        : toolkit::Form({caption, 3000, 2000, toolkit::IconId::Normal}) {}
+
+    toolkit::WebBrowser browser{*this, 0, 0, 3000, 2000};
+};
+
+// The WebKit web processes that this test's process started (the kernel keeps 15 characters
+// of a process's name).
+std::vector<int> webProcesses() {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('(');
+        const auto close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%c %d", &state, &parent) == 2 &&
+            parent == getpid() && text.substr(open + 1, close - open - 1) == "WebKitWebProces") {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+class Browser : public GtkTest {
+protected:
+    TestServer server;
+
+    bool showsTitle(BrowserForm& form, const std::string& title) {
+        return harness->pumpUntil([&] { return form.browser.LocationName() == title; }, 20000);
+    }
+    // Waits until exactly one web process is there and returns it, 0 when that never happens.
+    int theOneWebProcess() {
+        harness->pumpUntil([] { return webProcesses().size() == 1; }, 10000);
+        const std::vector<int> processes = webProcesses();
+        return processes.size() == 1 ? processes.front() : 0;
+    }
+};
+
+TEST_F(Browser, TwoBrowsersShareOneWebProcessAndALaterOneJoinsIt) {
+    BrowserForm login("Family probe, login");
+    login.show();
+    login.browser.Navigate(server.url("/page?title=login"));
+    ASSERT_TRUE(showsTitle(login, "login"));
+    const int process = theOneWebProcess();
+    ASSERT_NE(process, 0);
+
+    // The console's browser: made, shown, destroyed and made anew, as closing and opening the
+    // console does; each time it joins the first browser's process.
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        auto console = std::make_unique<BrowserForm>("Family probe, console");
+        console->show();
+        console->browser.Navigate(server.url("/page?title=main"));
+        ASSERT_TRUE(showsTitle(*console, "main"));
+        harness->pump(500);
+        EXPECT_EQ(webProcesses(), std::vector<int>{process});
+        console.reset();
+    }
+}
+
+TEST_F(Browser, WhenTheWebProcessDiesEveryBrowserLoadsItsPageAgainInOneNewProcess) {
+    BrowserForm login("Crash probe, login");
+    BrowserForm console("Crash probe, console");
+    login.show();
+    console.show();
+    login.browser.Navigate(server.url("/page?title=login"));
+    console.browser.Navigate(server.url("/page?title=main"));
+    ASSERT_TRUE(showsTitle(login, "login"));
+    ASSERT_TRUE(showsTitle(console, "main"));
+    const int dead = theOneWebProcess();
+    ASSERT_NE(dead, 0);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(kill(dead, SIGKILL), 0);
+    // A new process exists only if something loaded a page in it: WebKit starts none of its
+    // own accord after a crash.
+    harness->pumpUntil(
+        [&] {
+            const std::vector<int> now = webProcesses();
+            return now.size() == 1 && now.front() != dead;
+        },
+        20000);
+    const std::vector<int> after = webProcesses();
+    EXPECT_TRUE(showsTitle(login, "login"));
+    EXPECT_TRUE(showsTitle(console, "main"));
+    harness->pump(500);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after.front(), dead);
+    EXPECT_EQ(webProcesses(), after);
+    // One line for the one process that died, though it served two browsers.
+    EXPECT_EQ(log, "Orvanekf: the web process ended (it crashed); loading its pages again\n");
+}
+
+} // namespace
+} // namespace platform::gtk::test
