@@ -1,7 +1,7 @@
 #pragma once
 
-// The settings every web view of the client starts with: what the help desk's pages need and
-// nothing that only costs memory or CPU (see the .cpp for each choice and why).
+// The settings every web view of the client starts with: WebKit's defaults, except where a
+// default costs memory that the help desk's pages never use (see the .cpp for each choice).
 
 #include "GObjectPtr.h"
 
