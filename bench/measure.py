@@ -147,6 +147,9 @@ def measure_linux(options, results, phases):
             icon_holder["watch"] = IconWatch(world.desktop.env["DISPLAY"], place)
             icon_holder["since"] = time.monotonic()
 
+        # The client's polls from here on are the run's poll figures: the turns above
+        # started and stopped it too, each start with a connection of its own.
+        polls_since = time.monotonic()
         try:
             with phases.phase("steady client"):
                 results["steady"]["client"] = steady.measure(
@@ -165,7 +168,7 @@ def measure_linux(options, results, phases):
             capture.stop()
         results["polling"] = polling.measure(world.requests,
                                              capture.path if capture.running else None,
-                                             options.port)
+                                             options.port, polls_since)
 
 
 def measure_wine(options, results, logs):

@@ -111,12 +111,18 @@ def section(report, before, settings):
                 f"{trial['web_process_mib']:.0f} MiB | {trial['tree_cpu_percent']:.2f} % | "
                 f"{'yes' if trial['kept'] else 'no'} | {trial['why']} |")
         say()
+    if ratio > TARGET_RATIO:
+        say(f"The target of {TARGET_RATIO:.2f}× the floor is missed by "
+            f"{ratio - TARGET_RATIO:.2f} ({_mib(pss_client - TARGET_RATIO * pss_floor):.0f} MiB "
+            "in this run); the settings tried and what each gave are in the table above.")
+        say()
+    reference = f"floor {_mib(pss_floor):.0f} MiB ({ratio:.2f}×)"
+    if before:
+        old_client = before["steady"]["client"]["memory"]["tree_pss_kib"]
+        old_floor = before["steady"]["floor"]["memory"]["tree_pss_kib"]
+        reference += f"; two web processes before: {old_client / old_floor:.2f}×"
     report.summary.append((
         "memory, one web process (PSS of the tree, in turns with the floor)",
-        f"{_mib(pss_client):.0f} MiB",
-        f"floor {_mib(pss_floor):.0f} MiB ({ratio:.2f}×)"
-        + (f"; two web processes before: "
-           f"{before['steady']['client']['memory']['tree_pss_kib'] / before['steady']['floor']['memory']['tree_pss_kib']:.2f}×"
-           if before else ""),
+        f"{_mib(pss_client):.0f} MiB", reference,
         f"≤ {TARGET_RATIO:.2f}× floor",
         "met" if ratio <= TARGET_RATIO else "**missed**"))

@@ -10,8 +10,9 @@ from orvanekf_test.helpdesk import POLL
 from . import capture
 
 
-def measure(requests, capture_path, port):
-    polls = [entry for entry in requests.entries() if entry.path == POLL]
+def measure(requests, capture_path, port, since=0.0):
+    """The figures of the polls logged since that moment (time.monotonic())."""
+    polls = [entry for entry in requests.entries(since) if entry.path == POLL]
     if len(polls) < 2:
         return None
     seconds = polls[-1].seen - polls[0].seen
