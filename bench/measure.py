@@ -7,7 +7,7 @@ In order: start-up of the client, the floor and Chromium (interleaved); the memo
 client and the floor after the login, in turns; the steady state after
 the login with a visitor waiting, for the floor, then Chromium, then the client (one program at
 a time, so that shared libraries are not shared out among them); with the client still running,
-the alert latency trials; then the poll figures of the client's whole run; and, when a Win32
+the alert latency trials; then the poll figures of that client's run; and, when a Win32
 build is given, its figures under Wine. bench/run.sh builds everything and calls this.
 """
 
