@@ -1,5 +1,6 @@
 #include "Client.h"
 
+#include "common/BaseAddress.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
 #include "toolkit/App.h"
@@ -37,10 +38,14 @@ void Client::Main() {
         power::powerActionTest(arguments, startup.version);
     }
 
+    // The help desk's address is needed by the login window's load step, so the settings file
+    // is named, and its address read, before the window loads.
+    startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
+    chooseServer();
+
     frmMain.load();
     common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());
     startup.hideonclose = toolkit::kTrue;
-    startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
 
     const common::Position position = common::ReadPosition(startup.inifile);
     frmMain.setLeft(position.left);
@@ -55,6 +60,18 @@ void Client::Main() {
     sys.SetWindowPos(frmMain.hWnd(), toolkit::HWND_TOPMOST, 0, 0, 0, 0,
                      toolkit::SWP_NOMOVE | toolkit::SWP_NOSIZE);
     frmMain.show();
+}
+
+void Client::chooseServer() {
+    startup.serverSetting =
+        common::ReadServerSetting(startup.inifile, toolkit::platform().sharedSettingsFile());
+    startup.server =
+        startup.serverSetting.value.empty()
+            ? common::ParsedAddress{common::defaultAddress(), common::AddressFault::None}
+            : common::parseAddress(startup.serverSetting.value);
+    // A setting that does not parse leaves no base address at all, so that nothing the client
+    // builds from it can reach a help desk the agent did not name.
+    common::useBaseAddress(startup.server.address);
 }
 
 } // namespace app

@@ -23,6 +23,11 @@ public:
     console::Form2 Form2;
     tray::TrayPresence tray;
     loginwindow::frmMain frmMain;
+
+private:
+    // Reads the help desk's address from the settings files, checks it and makes it the base
+    // address; the compiled default where no file names one.
+    void chooseServer();
 };
 
 } // namespace app

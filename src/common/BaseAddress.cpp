@@ -1,14 +1,43 @@
 #include "BaseAddress.h"
 
+#include "ServerAddress.h"
+
+#include <cstdlib>
+
 #ifndef ORVANEKF_HOST
-#error "ORVANEKF_HOST names the help desk's host; the build sets it"
+#error "ORVANEKF_HOST names the help desk's default host; the build sets it"
 #endif
 
 namespace common {
 
-const std::string& baseAddress() {
-    static const std::string address = std::string("http://") + ORVANEKF_HOST + "/Lumrek/";
+namespace {
+
+std::string& addressInUse() {
+    static std::string address = defaultAddress();
     return address;
+}
+
+} // namespace
+
+const std::string& defaultAddress() {
+    static const std::string address = [] {
+        const ParsedAddress parsed = parseAddress(ORVANEKF_HOST);
+        // The build checks the host it is given; a default that still does not parse is a
+        // broken build, not a setting to work around.
+        if (!parsed.ok()) {
+            std::abort();
+        }
+        return parsed.address;
+    }();
+    return address;
+}
+
+const std::string& baseAddress() {
+    return addressInUse();
+}
+
+void useBaseAddress(std::string address) {
+    addressInUse() = std::move(address);
 }
 
 } // namespace common

@@ -5,12 +5,16 @@
 #include "toolkit/Text.h"
 
 #include <array>
+#include <vector>
 
 namespace common {
 
 namespace {
 
 constexpr toolkit::DWORD kBufferSize = 255;
+// Room for an address longer than the longest one allowed, so that a longer one is seen to be too
+// long instead of being cut to a length that would pass.
+constexpr toolkit::DWORD kAddressBufferSize = 4096;
 
 float readEdge(const std::string& key, const std::string& ansiPath) {
     toolkit::System& sys = toolkit::system();
@@ -20,6 +24,14 @@ float readEdge(const std::string& key, const std::string& ansiPath) {
     // The text up to the first NUL; anything that is not a number counts as 0.
     const std::string value = sys.fromAnsi(buffer.data());
     return toolkit::text::toSingle(value).value_or(0.0f);
+}
+
+std::string readAddress(const std::string& path) {
+    toolkit::System& sys = toolkit::system();
+    std::vector<char> buffer(kAddressBufferSize, '\0');
+    sys.GetPrivateProfileStringA(kServerSection, kAddressKey, "", buffer.data(), kAddressBufferSize,
+                                 sys.toAnsi(path).c_str());
+    return toolkit::text::trim(sys.fromAnsi(buffer.data()));
 }
 
 } // namespace
@@ -45,6 +57,19 @@ Position ReadPosition(const std::string& path) {
     position.left = readEdge("Left", ansiPath);
     position.top = readEdge("Top", ansiPath);
     return position;
+}
+
+ServerSetting ReadServerSetting(const std::string& userFile, const std::string& sharedFile) {
+    for (const std::string& file : {userFile, sharedFile}) {
+        if (file.empty()) {
+            continue;
+        }
+        std::string value = readAddress(file);
+        if (!value.empty()) {
+            return {std::move(value), file};
+        }
+    }
+    return {};
 }
 
 } // namespace common

@@ -1,7 +1,8 @@
 #pragma once
 
-// The settings file: the login window's position, section "Position", keys "Left" and "Top",
-// in twips, through the system's profile functions.
+// The settings file, through the system's profile functions: the login window's position,
+// section "Position", keys "Left" and "Top", in twips, written when the client exits; and the help
+// desk's address, section "Server", key "Address", which the client only reads.
 
 #include <string>
 
@@ -26,5 +27,20 @@ struct Position {
 // Reads the stored position; a missing file, section or key, or a value that is not a number,
 // gives 0 for that edge.
 Position ReadPosition(const std::string& path);
+
+inline constexpr const char* kServerSection = "Server";
+inline constexpr const char* kAddressKey = "Address";
+
+// The help desk's address as a settings file gives it, not yet checked.
+struct ServerSetting {
+    std::string value; // "" when no file names one
+    std::string file;  // the file that names it, as the client names files; "" for none
+};
+
+// The first file of the two that gives [Server] Address a value that is not empty: the user's
+// settings file, then the one shared by all users of the machine ("" when the platform has
+// none). An empty value counts as none, so that a file with "Address=" still lets the next one
+// or the built-in default apply.
+ServerSetting ReadServerSetting(const std::string& userFile, const std::string& sharedFile);
 
 } // namespace common

@@ -3,6 +3,8 @@
 // The start-up module's shared variables. Start-up gives them their values; they live until
 // the program ends.
 
+#include "ServerAddress.h"
+#include "Settings.h"
 #include "TrayRecord.h"
 #include "toolkit/Records.h"
 #include "toolkit/Types.h"
@@ -17,6 +19,10 @@ struct StartupModule {
     toolkit::Bool16 hideonclose = toolkit::kFalse;
     // The full path of the settings file.
     std::string inifile;
+    // The help desk's address as the settings files give it, and checked; read once, before
+    // the login window loads. A setting that does not parse keeps the login page from loading.
+    common::ServerSetting serverSetting;
+    common::ParsedAddress server;
     // The version record of the power-action test, zero before its first use.
     toolkit::OSVERSIONINFOA version{};
 };

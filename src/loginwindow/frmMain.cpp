@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "AddressNotice.h"
 #include "Module1.h"
 #include "common/BaseAddress.h"
 #include "common/Settings.h"
@@ -25,7 +26,13 @@ void frmMain::onLoad() {
     Module1::oldwndproc = sys.GetWindowLongA(hWnd(), toolkit::GWL_WNDPROC);
     sys.SetWindowLongA(hWnd(), toolkit::GWL_WNDPROC,
                        reinterpret_cast<toolkit::LONG_PTR>(&Module1::WindowProc));
-    WebBrowser1.Navigate(common::pageAddress("kflogin.asp"));
+    if (m_startup.server.ok()) {
+        WebBrowser1.Navigate(common::pageAddress("kflogin.asp"));
+    } else {
+        WebBrowser1.showHtml(
+            addressNoticePage(m_startup.server.fault, m_startup.serverSetting.value,
+                              toolkit::platform().settingsFileShown(m_startup.serverSetting.file)));
+    }
     alert.noplay = 0;
     alert.smlan = 0;
 }
@@ -45,7 +52,11 @@ void frmMain::onQueryUnload(std::int16_t& cancel, std::int16_t) {
 
 void frmMain::onUnload(std::int16_t&) {
     m_tray.DeleteTrayIcon();
-    common::SavePosition(*this, m_startup.inifile);
+    // While the address in a settings file is wrong, the files wait for whoever fixes it:
+    // the client adds nothing to them.
+    if (m_startup.server.ok()) {
+        common::SavePosition(*this, m_startup.inifile);
+    }
     toolkit::system().SetWindowLongA(hWnd(), toolkit::GWL_WNDPROC, Module1::oldwndproc);
     toolkit::App::endNow();
 }

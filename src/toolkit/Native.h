@@ -101,6 +101,9 @@ public:
     virtual ~NativeBrowser() = default;
     // Starts loading the page and returns at once.
     virtual void navigate(const std::string& url) = 0;
+    // Starts showing a page of the client's own (UTF-8 HTML, with no references to other
+    // resources) and returns at once; its title becomes the location name as for any page.
+    virtual void showHtml(const std::string& html) = 0;
     // The title of the page shown now, "" before a page has one.
     virtual std::string locationName() const = 0;
 };

@@ -32,6 +32,12 @@ public:
     virtual bool prevInstance() = 0;
     // The command line without the program's own name, as one text ("" when there is none).
     virtual std::string commandLine() = 0;
+    // The settings file shared by every user of the machine, in the client's path form, read for
+    // what the user's own file leaves out; "" where the user's file is the only one.
+    virtual std::string sharedSettingsFile() = 0;
+    // The file on this machine that the profile functions read for a path the client names,
+    // written as a user of this machine finds it: for telling the user which file to edit.
+    virtual std::string settingsFileShown(const std::string& path) = 0;
 
     virtual float twipsPerPixelX() = 0;
     virtual float twipsPerPixelY() = 0;

@@ -26,6 +26,10 @@ void WebBrowser::Navigate(const std::string& url) {
     native().navigate(url);
 }
 
+void WebBrowser::showHtml(const std::string& html) {
+    native().showHtml(html);
+}
+
 std::string WebBrowser::LocationName() {
     return native().locationName();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The embedded web browser of a form. Navigate starts loading a page and returns at once;
-// LocationName is the title of the page shown now ("" before one exists). The browser raises
-// no event the client handles.
+// showHtml does the same with a page the client makes itself; LocationName is the title of the
+// page shown now ("" before one exists). The browser raises no event the client handles.
 
 #include "Control.h"
 
@@ -18,6 +18,7 @@ public:
     ~WebBrowser() override;
 
     void Navigate(const std::string& url);
+    void showHtml(const std::string& html);
     std::string LocationName();
 
 private:

@@ -31,6 +31,7 @@ TEST(Startup, RunsItsStepsInOrder) {
     const platform::sim::SimLog& log = sim.log();
 
     const long init = log.indexOf<InitCommonControls>();
+    const long readServer = log.indexOf<GetPrivateProfileStringA>(readsKey("Address"));
     const long create = log.indexOf<WindowCreated>(
         [](const WindowCreated& e) { return e.caption == "Orvane在线客服客户端"; });
     const long subclass = log.indexOf<SetWindowLongA>();
@@ -40,9 +41,13 @@ TEST(Startup, RunsItsStepsInOrder) {
     const long readTop = log.indexOf<GetPrivateProfileStringA>(readsKey("Top"));
     const long topmost = log.indexOf<SetWindowPos>();
     const long show = log.indexOf<WindowShown>();
-    for (long at : {init, create, subclass, navigate, readLeft, readTop, topmost, show}) {
+    for (long at :
+         {init, readServer, create, subclass, navigate, readLeft, readTop, topmost, show}) {
         EXPECT_GE(at, 0);
     }
+    // The address is read before the login window loads, since its load step needs it.
+    EXPECT_LT(init, readServer);
+    EXPECT_LT(readServer, create);
     EXPECT_LT(init, create);
     EXPECT_LT(create, subclass);
     EXPECT_LT(subclass, navigate);
@@ -60,7 +65,7 @@ TEST(Startup, RunsItsStepsInOrder) {
     EXPECT_EQ(f.client->startup.hideonclose, toolkit::kTrue);
     EXPECT_EQ(f.client->startup.inifile, sim.appPath() + "\\Orvanekf.ini");
     EXPECT_EQ(
-        *log.all<GetPrivateProfileStringA>().front(),
+        *log[readLeft].as<GetPrivateProfileStringA>(),
         (GetPrivateProfileStringA{"Position", "Left", "0", 255, sim.appPath() + "\\Orvanekf.ini"}));
     // The window procedure was replaced by the client's, and the old one kept.
     EXPECT_EQ(toolkit::system().GetWindowLongA(hWnd, toolkit::GWL_WNDPROC),

@@ -28,6 +28,12 @@ void BrowserView::navigate(const std::string& url) {
     webkit_web_view_load_uri(webView(), url.c_str());
 }
 
+void BrowserView::showHtml(const std::string& html) {
+    // Without a base address the page is about:blank's, which may load nothing from the network
+    // or the disk: the client's own pages need neither.
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(m_view.get()), html.c_str(), nullptr);
+}
+
 std::string BrowserView::locationName() const {
     const gchar* title = webkit_web_view_get_title(webView());
     return title ? title : "";

@@ -24,6 +24,7 @@ public:
     BrowserView& operator=(const BrowserView&) = delete;
 
     void navigate(const std::string& url) override;
+    void showHtml(const std::string& html) override;
     std::string locationName() const override;
 
 private:

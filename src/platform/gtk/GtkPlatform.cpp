@@ -7,8 +7,10 @@
 #include "EntryTextBox.h"
 #include "GtkSystem.h"
 #include "InstanceLock.h"
+#include "LocalPath.h"
 #include "PixbufPictureBox.h"
 #include "PopupMenu.h"
+#include "ProfilePlace.h"
 #include "RelatedViews.h"
 #include "SoundPlayer.h"
 #include "TopWindow.h"
@@ -90,6 +92,14 @@ toolkit::System& GtkPlatform::system() {
 
 bool GtkPlatform::prevInstance() {
     return m_instanceLock->heldElsewhere();
+}
+
+std::string GtkPlatform::sharedSettingsFile() {
+    return ProfilePlace::kSharedFile;
+}
+
+std::string GtkPlatform::settingsFileShown(const std::string& path) {
+    return ProfilePlace::forThisUser().toRead(localPath(path));
 }
 
 void GtkPlatform::startGui() {

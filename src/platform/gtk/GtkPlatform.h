@@ -51,6 +51,8 @@ public:
     std::string appPath() override { return m_appPath; }
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
+    std::string sharedSettingsFile() override;
+    std::string settingsFileShown(const std::string& path) override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
     std::vector<toolkit::PixelRect> workAreas() override;

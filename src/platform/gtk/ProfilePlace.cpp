@@ -64,7 +64,7 @@ std::filesystem::path ProfilePlace::userCopy(const std::filesystem::path& file) 
 
 std::string ProfilePlace::toRead(const std::string& path) const {
     const std::filesystem::path file(path);
-    if (!keptPerUser(file)) {
+    if (path == kSharedFile || !keptPerUser(file)) {
         return path;
     }
     std::error_code error;

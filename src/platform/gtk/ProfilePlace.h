@@ -10,6 +10,10 @@
 // first write starts the copy from the shared file, so that whatever else an administrator put
 // in it is kept. A file in a writable folder (a portable copy, the build folder) stays where the
 // client names it, whatever copies the user has from an installed client.
+//
+// The machine's own settings file, /etc/orvanekf/Orvanekf.ini, belongs to the administrator and
+// holds what every user shares (the help desk's address); it is always read where it is, never
+// from a user's copy, and the client never writes it.
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +24,8 @@ namespace platform::gtk {
 class ProfilePlace {
 public:
     using FolderTest = std::function<bool(const std::filesystem::path& folder)>;
+
+    static constexpr const char* kSharedFile = "/etc/orvanekf/Orvanekf.ini";
 
     // The place for the user who runs this process, with the system's answer about folders.
     static ProfilePlace forThisUser();

@@ -3,8 +3,24 @@
 #include "toolkit/Error.h"
 
 #include <fstream>
+#include <string_view>
 
 namespace platform::sim {
+
+namespace {
+
+// The text between the first <title> and </title>, as a browser takes a page's title.
+std::string titleOf(const std::string& html) {
+    constexpr std::string_view kOpen = "<title>";
+    const std::size_t open = html.find(kOpen);
+    const std::size_t close = html.find("</title>");
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return {};
+    }
+    return html.substr(open + kOpen.size(), close - open - kOpen.size());
+}
+
+} // namespace
 
 SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner)
     : m_platform(platform), m_owner(owner) {
@@ -33,9 +49,22 @@ void SimBrowser::navigate(const std::string& url) {
         });
 }
 
+void SimBrowser::showHtml(const std::string& html) {
+    m_platform.checkRunning("showHtml");
+    m_platform.record(ShowHtml{m_owner, html});
+    m_platform.clock().cancel(m_pending);
+    m_pending =
+        m_platform.clock().schedule(m_platform.clock().now() + m_platform.pageLoadMs, [this, html] {
+            m_pending = 0;
+            showPage("about:blank", titleOf(html));
+            m_html = html;
+        });
+}
+
 void SimBrowser::showPage(const std::string& url, const std::string& title) {
     m_url = url;
     m_title = title;
+    m_html.clear();
 }
 
 SimTransfer::SimTransfer(SimPlatform& platform, toolkit::HWND owner)

@@ -15,12 +15,16 @@ public:
     ~SimBrowser() override;
 
     void navigate(const std::string& url) override;
+    // Shown after the page load time, at the address "about:blank", titled as its <title> says.
+    void showHtml(const std::string& html) override;
     std::string locationName() const override { return m_title; }
 
     // The page's own doing (a login that moves on to the next page, say).
     void showPage(const std::string& url, const std::string& title);
     const std::vector<std::string>& navigations() const { return m_navigations; }
     const std::string& url() const { return m_url; }
+    // The client's own page shown now, "" while the page is one from an address.
+    const std::string& html() const { return m_html; }
     // The next navigation raises an error instead of starting.
     bool failNextNavigation = false;
 
@@ -29,6 +33,7 @@ private:
     toolkit::HWND m_owner;
     std::string m_url;
     std::string m_title;
+    std::string m_html;
     std::vector<std::string> m_navigations;
     SimClock::Id m_pending = 0;
 };

@@ -133,6 +133,9 @@ void describe(std::ostream& out, const AfterEnd& e) {
 void describe(std::ostream& out, const Navigate& e) {
     Fields(out, e.kName)("owner", e.owner)("url", e.url);
 }
+void describe(std::ostream& out, const ShowHtml& e) {
+    Fields(out, e.kName)("owner", e.owner)("html", e.html);
+}
 void describe(std::ostream& out, const Execute& e) {
     Fields(out, e.kName)("url", e.url);
 }

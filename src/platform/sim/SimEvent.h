@@ -113,6 +113,13 @@ struct Navigate {
     std::string url;
     bool operator==(const Navigate&) const = default;
 };
+// The browser was given a page of the client's own to show.
+struct ShowHtml {
+    static constexpr std::string_view kName = "ShowHtml";
+    toolkit::HWND owner; // the window of the browser
+    std::string html;
+    bool operator==(const ShowHtml&) const = default;
+};
 // The transfer control was asked to start a request (before it knows whether it starts).
 struct Execute {
     static constexpr std::string_view kName = "Execute";
@@ -246,12 +253,12 @@ struct ExitWindowsEx {
 using Event =
     std::variant<WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
                  WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated,
-                 End, AfterEnd, Navigate, Execute, GetChunk, LoadPicture, InitCommonControls,
-                 SetWindowPos, GetWindowLongA, SetWindowLongA, SetForegroundWindow,
-                 RegisterWindowMessageA, Shell_NotifyIconA, GetPrivateProfileStringA,
-                 WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA, GetComputerNameA,
-                 GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
-                 ExitWindowsEx>;
+                 End, AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture,
+                 InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
+                 SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
+                 GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
+                 GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
+                 AdjustTokenPrivileges, ExitWindowsEx>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

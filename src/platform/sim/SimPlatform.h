@@ -95,6 +95,9 @@ public:
     // Runs while a popup menu is open: the test may advance the clock and choose an item.
     std::function<void(SimMenu& menu)> onPopup;
 
+    // The machine's shared settings file in the client's path form; "" for none.
+    std::string sharedSettings;
+
     // What the system reports.
     toolkit::DWORD platformId = toolkit::VER_PLATFORM_WIN32_NT;
     std::string computerName = "AGENT-PC";
@@ -127,6 +130,8 @@ public:
     std::string appPath() override { return m_options.appPath; }
     bool prevInstance() override { return m_options.prevInstance; }
     std::string commandLine() override { return m_options.commandLine; }
+    std::string sharedSettingsFile() override { return sharedSettings; }
+    std::string settingsFileShown(const std::string& path) override { return path; }
     float twipsPerPixelX() override { return m_options.twipsPerPixelX; }
     float twipsPerPixelY() override { return m_options.twipsPerPixelY; }
     std::vector<toolkit::PixelRect> workAreas() override { return m_options.workAreas; }

@@ -88,6 +88,14 @@ Win32Browser::~Win32Browser() {
     m_browser.reset();
     m_object.reset();
     m_site.reset();
+    removePage();
+}
+
+void Win32Browser::removePage() {
+    if (!m_pageFile.empty()) {
+        DeleteFileW(m_pageFile.c_str());
+        m_pageFile.clear();
+    }
 }
 
 void Win32Browser::navigate(const std::string& url) {
@@ -98,6 +106,37 @@ void Win32Browser::navigate(const std::string& url) {
     VARIANT empty;
     VariantInit(&empty);
     m_browser->Navigate(address.get(), &empty, &empty, &empty, &empty);
+}
+
+void Win32Browser::showHtml(const std::string& html) {
+    if (!m_browser) {
+        return;
+    }
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0 || length > folder.size()) {
+        return;
+    }
+    folder.resize(length);
+    const std::wstring file =
+        folder + L"Orvanekf-page-" + std::to_wstring(GetCurrentProcessId()) + L".html";
+    HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    m_pageFile = file;
+    UniqueHandle out(created);
+    // The byte-order mark settles the encoding before the control reads the page's own
+    // declaration.
+    const std::string bytes = "\xEF\xBB\xBF" + html;
+    DWORD written = 0;
+    if (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        return;
+    }
+    out.reset();
+    navigate(fromWide(file));
 }
 
 std::string Win32Browser::locationName() const {

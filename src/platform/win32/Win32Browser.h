@@ -15,6 +15,10 @@ class Win32Platform;
 // held by this program's own container (BrowserSite). Where the control cannot be created, the
 // browser stays empty: navigations go nowhere and the title stays "", as for a page that does
 // not load.
+//
+// A page of the client's own is written to a file of this process in the user's temporary
+// folder and shown from there: the control takes no HTML text through Navigate, and writing into
+// its document would have to wait for the document to exist. The file goes with the browser.
 class Win32Browser final : public toolkit::NativeBrowser {
 public:
     Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds);
@@ -23,6 +27,7 @@ public:
     Win32Browser& operator=(const Win32Browser&) = delete;
 
     void navigate(const std::string& url) override;
+    void showHtml(const std::string& html) override;
     std::string locationName() const override;
 
     // The form's window the browser sits in.
@@ -38,6 +43,7 @@ public:
 
 private:
     void embed(HWND owner);
+    void removePage();
 
     Win32Platform& m_platform;
     HWND m_owner;
@@ -45,6 +51,7 @@ private:
     ComPtr<BrowserSite> m_site;
     ComPtr<IOleObject> m_object;
     ComPtr<IWebBrowser2> m_browser;
+    std::wstring m_pageFile; // the client's own page, "" while there is none
 };
 
 } // namespace platform::win32

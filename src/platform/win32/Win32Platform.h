@@ -38,6 +38,12 @@ public:
     std::string appPath() override;
     bool prevInstance() override;
     std::string commandLine() override;
+    // The client is installed for one user, into a folder of that user's, so the file beside the
+    // executable is the user's own settings file and no other is shared. (A copy in a protected
+    // folder gets the system's per-user virtual copy of that file, which falls back to the file
+    // itself until the first write: that too is one file as far as the client sees.)
+    std::string sharedSettingsFile() override { return {}; }
+    std::string settingsFileShown(const std::string& path) override { return path; }
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
     std::vector<toolkit::PixelRect> workAreas() override;

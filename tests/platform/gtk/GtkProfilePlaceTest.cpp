@@ -138,6 +138,16 @@ TEST_F(Place, AnUnwritableFolderIsReadUntilTheFirstWriteCopiesItForTheUser) {
     EXPECT_EQ(platform::common::profile::read(copy(), "Position", "Left"), "555");
 }
 
+TEST_F(Place, TheMachinesSettingsFileIsReadWhereItIsWhateverCopyTheUserHas) {
+    // The user's copy has the name the machine's file would have there, and must not stand in
+    // for it: the client reads the machine's file only for what the user's copy leaves out.
+    fs::create_directories(userFolder());
+    put(copy(), "[Position]\r\nLeft=9\r\n");
+    const ProfilePlace unwritable(userFolder(), [](const fs::path&) { return false; });
+    EXPECT_EQ(unwritable.toRead(ProfilePlace::kSharedFile), ProfilePlace::kSharedFile);
+    EXPECT_EQ(unwritable.toRead(ini()), copy());
+}
+
 TEST_F(Place, WithoutASharedFileTheUserCopyStartsEmptyInFoldersMadeForIt) {
     fs::remove(ini());
     EXPECT_EQ(place().toRead(ini()), ini());
