@@ -122,7 +122,7 @@ void AgentRoutes::submitLogin(const httplib::Request& request, httplib::Response
     }
     const auto token = randomToken();
     m_desk.sessions().create(token, agent->id);
-    response.set_header("Set-Cookie", setCookie(kSessionCookie, token));
+    response.set_header("Set-Cookie", setCookie(kSessionCookie, token, overTls(request)));
     redirectTo(response, kAdminPage);
 }
 
@@ -225,7 +225,7 @@ void AgentRoutes::logout(const httplib::Request& request, httplib::Response& res
         return;
     }
     m_desk.sessions().remove(session->token);
-    response.set_header("Set-Cookie", clearCookie(kSessionCookie));
+    response.set_header("Set-Cookie", clearCookie(kSessionCookie, overTls(request)));
     redirectTo(response, kLoginPage);
 }
 

@@ -61,11 +61,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (line.dataDir.empty()) {
                 throw UsageError("--data needs a folder");
             }
+        } else if (option == "--tls-cert" || option == "--tls-key") {
+            std::string& file = option == "--tls-cert" ? line.tlsCert : line.tlsKey;
+            file = takeValue();
+            if (file.empty()) {
+                throw UsageError(option + " needs a file");
+            }
         } else if (option.rfind("-", 0) == 0) {
             throw UsageError("unknown option: " + option);
         } else {
             words.push_back(option);
         }
+    }
+    if (line.tlsCert.empty() != line.tlsKey.empty()) {
+        throw UsageError("--tls-cert and --tls-key go together");
     }
     if (words.empty()) {
         return line;
@@ -83,11 +92,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText() {
     return "usage: orvanekf-helpdesk [--listen ADDRESS] [--port PORT] [--data DIR]\n"
+           "                         [--tls-cert FILE --tls-key FILE]\n"
            "       orvanekf-helpdesk [--data DIR] add-agent NAME   (password on standard input)\n"
            "Serves the help desk under /Lumrek/ (default 127.0.0.1, port " +
            std::to_string(defaultPort()) +
            ", data in ./helpdesk-data).\n"
-           "--port 0 picks a free port; the line \"listening on URL\" tells which.\n";
+           "--port 0 picks a free port; the line \"listening on URL\" tells which.\n"
+           "--tls-cert and --tls-key (PEM files) serve HTTPS instead of HTTP.\n";
 }
 
 } // namespace helpdesk

@@ -15,6 +15,9 @@ struct CommandLine {
     int port = 0;
     std::filesystem::path dataDir = "helpdesk-data";
     std::string agentName;
+    // HTTPS with this certificate and key (PEM files); both or neither.
+    std::string tlsCert;
+    std::string tlsKey;
 };
 
 class UsageError : public std::runtime_error {

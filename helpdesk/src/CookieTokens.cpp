@@ -7,6 +7,10 @@
 
 namespace helpdesk {
 
+bool overTls(const httplib::Request& request) {
+    return request.ssl != nullptr;
+}
+
 std::optional<std::string> cookieToken(const httplib::Request& request, std::string_view name) {
     const auto count = request.get_header_value_count("Cookie");
     for (std::size_t i = 0; i < count; ++i) {
@@ -24,7 +28,7 @@ std::string cookieTokenOrNew(const httplib::Request& request, httplib::Response&
         return *token;
     }
     auto token = randomToken();
-    response.set_header("Set-Cookie", setCookie(name, token));
+    response.set_header("Set-Cookie", setCookie(name, token, overTls(request)));
     return token;
 }
 

@@ -11,6 +11,9 @@ struct Response;
 
 namespace helpdesk {
 
+// Whether the request came over HTTPS, so that the cookies of the answer are marked Secure.
+bool overTls(const httplib::Request& request);
+
 // The token in the named cookie of the request, when it has the shape of one of ours.
 std::optional<std::string> cookieToken(const httplib::Request& request, std::string_view name);
 

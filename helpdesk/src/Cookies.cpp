@@ -15,8 +15,9 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string attributes() {
-    return std::string("; Path=") + std::string(kBasePath) + "; HttpOnly; SameSite=Lax";
+std::string attributes(bool secure) {
+    return std::string("; Path=") + std::string(kBasePath) + "; HttpOnly; SameSite=Lax" +
+           (secure ? "; Secure" : "");
 }
 
 } // namespace
@@ -41,12 +42,12 @@ std::optional<std::string> cookieValue(std::string_view header, std::string_view
     return std::nullopt;
 }
 
-std::string setCookie(std::string_view name, std::string_view value) {
-    return std::string(name) + "=" + std::string(value) + attributes();
+std::string setCookie(std::string_view name, std::string_view value, bool secure) {
+    return std::string(name) + "=" + std::string(value) + attributes(secure);
 }
 
-std::string clearCookie(std::string_view name) {
-    return std::string(name) + "=" + attributes() + "; Max-Age=0";
+std::string clearCookie(std::string_view name, bool secure) {
+    return std::string(name) + "=" + attributes(secure) + "; Max-Age=0";
 }
 
 } // namespace helpdesk

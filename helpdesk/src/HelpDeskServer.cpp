@@ -25,11 +25,19 @@ void listenSocketOptions(int socket) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+std::unique_ptr<httplib::Server> makeServer(const ServerOptions& options) {
+    if (options.tlsCert.empty() && options.tlsKey.empty()) {
+        return std::make_unique<httplib::Server>();
+    }
+    return std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+}
+
 } // namespace
 
 HelpDeskServer::HelpDeskServer(HelpDesk& desk, ServerOptions options)
     : m_options(std::move(options)), m_guard(m_tracker, m_options.limits), m_log(m_options.log),
-      m_agentRoutes(desk), m_visitorRoutes(desk) {
+      m_agentRoutes(desk), m_visitorRoutes(desk), m_ownServer(makeServer(m_options)),
+      m_server(*m_ownServer) {
     // A browser that goes away in the middle of an answer would otherwise end the process.
     std::signal(SIGPIPE, SIG_IGN);
     configure();
@@ -90,6 +98,10 @@ void HelpDeskServer::configure() {
 }
 
 int HelpDeskServer::bind() {
+    if (!m_server.is_valid()) {
+        throw std::runtime_error("cannot use the certificate " + m_options.tlsCert +
+                                 " with the key " + m_options.tlsKey);
+    }
     if (m_options.port == 0) {
         m_port = m_server.bind_to_any_port(m_options.listenAddress);
     } else if (m_server.bind_to_port(m_options.listenAddress, m_options.port)) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -34,6 +35,10 @@ struct ServerOptions {
     ConnectionLimits limits;
     // Where the request log goes; null for none.
     std::ostream* log = nullptr;
+    // PEM files of the certificate (with its chain) and its private key: HTTPS when both are
+    // given, plain HTTP when neither is.
+    std::string tlsCert;
+    std::string tlsKey;
 };
 
 struct ServerStats {
@@ -55,7 +60,8 @@ public:
     HelpDeskServer& operator=(const HelpDeskServer&) = delete;
 
     // Opens the listening socket, so that connections queue up from here on; returns the port.
-    // Throws when the address cannot be bound, for instance because another server has it.
+    // Throws when the address cannot be bound, for instance because another server has it, and
+    // when the certificate or its key cannot be read.
     int bind();
     // Serves until stop(); call after bind(), on a thread of its own if needed.
     void run();
@@ -76,7 +82,9 @@ private:
     RequestLog m_log;
     AgentRoutes m_agentRoutes;
     VisitorRoutes m_visitorRoutes;
-    httplib::Server m_server;
+    // cpp-httplib's server, or its HTTPS server for a certificate.
+    std::unique_ptr<httplib::Server> m_ownServer;
+    httplib::Server& m_server;
     int m_port = -1;
 
     std::mutex m_stateMutex;

@@ -13,9 +13,10 @@ namespace helpdesk {
 
 namespace {
 
-std::string baseAddress(const std::string& host, int port) {
+std::string baseAddress(const std::string& host, int port, bool tls) {
     const auto shownHost = host.find(':') == std::string::npos ? host : "[" + host + "]";
-    return "http://" + shownHost + ":" + std::to_string(port) + std::string(kBasePath);
+    return std::string(tls ? "https://" : "http://") + shownHost + ":" + std::to_string(port) +
+           std::string(kBasePath);
 }
 
 } // namespace
@@ -27,6 +28,8 @@ int serve(const CommandLine& line) {
     options.listenAddress = line.listenAddress;
     options.port = line.port;
     options.log = &std::cerr;
+    options.tlsCert = line.tlsCert;
+    options.tlsKey = line.tlsKey;
     HelpDeskServer server(desk, options);
     int port = 0;
     try {
@@ -40,7 +43,8 @@ int serve(const CommandLine& line) {
     if (const auto password = createDemoAgentIfNone(desk)) {
         std::cout << "demo agent: " << kDemoAgentName << " / " << *password << std::endl;
     }
-    std::cout << "listening on " << baseAddress(line.listenAddress, port) << std::endl;
+    std::cout << "listening on " << baseAddress(line.listenAddress, port, !line.tlsCert.empty())
+              << std::endl;
 
     signals.start([&server] { server.stop(); });
     server.run();

@@ -39,6 +39,10 @@ TEST(CommandLineTest, ReadsOptionsAndCommands) {
          "bob"},
         {{"--port", "9", "--help", "--bogus"}, Command::Help, "127.0.0.1", 9, "helpdesk-data", ""},
     };
+    const auto tls = parseCommandLine({"--tls-cert", "c.pem", "--tls-key=k.pem"});
+    EXPECT_EQ(tls.tlsCert, "c.pem");
+    EXPECT_EQ(tls.tlsKey, "k.pem");
+    EXPECT_EQ(parseCommandLine({}).tlsCert, "");
     for (const auto& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
         const auto line = parseCommandLine(row.args);
@@ -52,9 +56,22 @@ TEST(CommandLineTest, ReadsOptionsAndCommands) {
 
 TEST(CommandLineTest, RefusesWhatItDoesNotUnderstand) {
     const std::vector<std::string> cases[] = {
-        {"--port"},        {"--port", "http"}, {"--port", "65536"}, {"--port", "-1"},
-        {"--port", "80x"}, {"--port="},        {"--listen="},       {"--data", ""},
-        {"--verbose"},     {"serve"},          {"add-agent"},       {"add-agent", "a", "b"},
+        {"--port"},
+        {"--port", "http"},
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port", "80x"},
+        {"--port="},
+        {"--listen="},
+        {"--data", ""},
+        {"--verbose"},
+        {"serve"},
+        {"add-agent"},
+        {"add-agent", "a", "b"},
+        {"--tls-cert", "c.pem"},
+        {"--tls-key", "k.pem"},
+        {"--tls-cert", ""},
+        {"--tls-key"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

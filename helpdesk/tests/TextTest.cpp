@@ -77,10 +77,14 @@ TEST(TextTest, CookieHeaderParsing) {
         SCOPED_TRACE(row.header);
         EXPECT_EQ(cookieValue(row.header, row.name), row.value);
     }
-    EXPECT_EQ(setCookie("kfsession", "abc"),
+    EXPECT_EQ(setCookie("kfsession", "abc", false),
               "kfsession=abc; Path=/Lumrek/; HttpOnly; SameSite=Lax");
-    EXPECT_EQ(clearCookie("kfsession"),
+    EXPECT_EQ(clearCookie("kfsession", false),
               "kfsession=; Path=/Lumrek/; HttpOnly; SameSite=Lax; Max-Age=0");
+    EXPECT_EQ(setCookie("kfsession", "abc", true),
+              "kfsession=abc; Path=/Lumrek/; HttpOnly; SameSite=Lax; Secure");
+    EXPECT_EQ(clearCookie("kfsession", true),
+              "kfsession=; Path=/Lumrek/; HttpOnly; SameSite=Lax; Secure; Max-Age=0");
 }
 
 TEST(TextTest, TokensAreFreshAndRecognised) {

@@ -313,6 +313,21 @@ TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {
     EXPECT_EQ(form.browser.LocationName(), "客服-管理端");
 }
 
+TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
+    ProbeForm form;
+    form.show();
+    // The page carries characters of the caption's language, so it must arrive as UTF-8.
+    const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                             "<title>服务器地址有误 - local</title></head>"
+                             "<body><p>Orvane在线客服客户端</p></body></html>";
+    EXPECT_NO_THROW(form.browser.showHtml(html));
+    if (!harness->rendersPages()) {
+        GTEST_SKIP() << "this platform's browser renders no pages";
+    }
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, 20000));
+    EXPECT_EQ(form.browser.LocationName(), "服务器地址有误 - local");
+}
+
 TEST_F(Contract, AnsiConversionGoesBothWays) {
     toolkit::System& sys = toolkit::system();
     EXPECT_EQ(sys.toAnsi("Orvanekf.ini"), "Orvanekf.ini");
