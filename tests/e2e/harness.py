@@ -79,6 +79,10 @@ class Run(Stage):
             thing.stop()
         super().__exit__(*failure)
 
+    def scratch(self, name):
+        """A path of the run's own folder, removed with it."""
+        return self.folder / name
+
     def own(self, thing):
         """Hands the run something to stop at its end (a client, a recorder, a watch)."""
         self._owned.append(thing)

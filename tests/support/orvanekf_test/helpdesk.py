@@ -9,6 +9,7 @@ import html
 import http.cookiejar
 import re
 import select
+import ssl
 import subprocess
 import threading
 import time
@@ -22,7 +23,7 @@ from orvanekf_test.waiting import wait_for
 
 START_SECONDS = 20
 PASSWORD_LINE = re.compile(r"^demo agent: (\S+) / (\S+)$")
-LISTENING_LINE = re.compile(r"^listening on (http://\S+)$")
+LISTENING_LINE = re.compile(r"^listening on (https?://\S+)$")
 # A line of the request log: the body bytes, then the bytes sent on the wire for the whole
 # response (sent=) and the number of the TCP connection the request came on (conn=).
 REQUEST_LINE = re.compile(r"^(?P<method>[A-Z]+) (?P<path>\S+) (?P<status>\d{3}) (?P<size>\d+)"
@@ -57,14 +58,17 @@ def parse_request(line, seen=0.0):
 
 
 class HelpDesk:
-    def __init__(self, binary, data, log_path, *, port, env=None):
+    def __init__(self, binary, data, log_path, *, port, env=None, tls=None):
+        """tls: (certificate, key) to serve HTTPS; None for plain HTTP."""
         self.agent = None  # (name, password), when this start created the demo agent
-        self.base = None  # http://127.0.0.1:PORT/Lumrek/
+        self.base = None  # http://127.0.0.1:PORT/Lumrek/ (https:// with tls)
         self._requests = []
         self._lock = threading.Lock()
         self._log = open(log_path, "w", encoding="utf-8")
+        tls_options = [] if tls is None else ["--tls-cert", str(tls[0]), "--tls-key", str(tls[1])]
         self._process = processes.spawn(
-            [str(binary), "--listen", "127.0.0.1", "--port", str(port), "--data", str(data)],
+            [str(binary), "--listen", "127.0.0.1", "--port", str(port), "--data", str(data),
+             *tls_options],
             env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             # Unbuffered, so that a line read never takes the next one with it, which would
             # hide that one from the select() of the next read.
@@ -135,15 +139,20 @@ class _KeepRedirects(urllib.request.HTTPRedirectHandler):
 
 
 class Browser:
-    """A browser's side of the help desk over plain HTTP, with a cookie jar of its own."""
+    """A browser's side of the help desk, with a cookie jar of its own."""
 
-    def __init__(self, base):
-        """base: the help desk's address, http://HOST:PORT/Lumrek/"""
+    def __init__(self, base, cafile=None):
+        """base: the help desk's address, http://HOST:PORT/Lumrek/ or https://...;
+        cafile: the authority to trust for a help desk on HTTPS."""
         self.base = base
         # No proxy from the environment: the help desk is on this machine's loopback.
-        self._opener = urllib.request.build_opener(
-            urllib.request.ProxyHandler({}),
-            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()), _KeepRedirects())
+        handlers = [urllib.request.ProxyHandler({}),
+                    urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()),
+                    _KeepRedirects()]
+        if cafile is not None:
+            handlers.append(urllib.request.HTTPSHandler(
+                context=ssl.create_default_context(cafile=str(cafile))))
+        self._opener = urllib.request.build_opener(*handlers)
 
     def open(self, page, form=None):
         """GETs the page, or POSTs the form to it; returns the status and the page's text."""
@@ -164,9 +173,10 @@ def form_token(page):
 class Visitor:
     """A visitor of the help desk's chat page, with a cookie jar of its own."""
 
-    def __init__(self, helpdesk, name):
+    def __init__(self, helpdesk, name, cafile=None):
+        """cafile: the authority to trust for a help desk on HTTPS."""
         self.name = name
-        self._browser = Browser(helpdesk.base)
+        self._browser = Browser(helpdesk.base, cafile)
 
     def _open(self, data=None):
         return self._browser.open("chat.asp", data)
