@@ -5,6 +5,9 @@
 #   /usr/share/applications/            the desktop entry
 #   /usr/share/icons/hicolor/NxN/apps/  the normal icon at 16, 24, 32 and 48 pixels
 #   /usr/share/man/man1/, /usr/share/doc/orvanekf/, /usr/share/lintian/overrides/
+#   /etc/orvanekf/Orvanekf.ini          the machine's shared settings (the help desk's address),
+#                                       a commented example; a conffile, so an upgrade keeps
+#                                       the administrator's changes and a purge removes it
 # The libraries it depends on are found by dpkg-shlibdeps in the binary itself.
 
 set(ORVANEKF_DEB_SOURCES ${CMAKE_SOURCE_DIR}/packaging/linux)
@@ -33,6 +36,7 @@ file(CREATE_LINK /${ORVANEKF_APP_DIR}/Orvanekf ${ORVANEKF_DEB_STAGING}/orvanekf 
 install(FILES ${ORVANEKF_DEB_STAGING}/orvanekf DESTINATION usr/bin)
 
 install(FILES ${ORVANEKF_DEB_SOURCES}/orvanekf.desktop DESTINATION usr/share/applications)
+install(FILES ${ORVANEKF_DEB_SOURCES}/Orvanekf.ini DESTINATION etc/orvanekf)
 install(FILES ${ORVANEKF_DEB_SOURCES}/lintian-overrides
         DESTINATION usr/share/lintian/overrides RENAME orvanekf)
 
@@ -81,7 +85,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # audio sinks (base) and the WAV parser (good) play the alert. Without them the client works
 # and stays silent, hence a recommendation rather than a dependency.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANEKF_DEB_SOURCES}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANEKF_DEB_SOURCES}/postrm
+    ${ORVANEKF_DEB_SOURCES}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -40,6 +40,8 @@ LINKED_PACKAGES = ("libc6", "libstdc++6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "
 AGENT = "nobody"
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 SYSTEM_PYTHON = "/usr/bin/python3"
+# The machine's shared settings file, a conffile.
+SHARED_SETTINGS = "/etc/orvanekf/Orvanekf.ini"
 
 
 def run(*command, check=True, **kwargs):
@@ -74,6 +76,7 @@ def expected_entries():
     add("usr/share/doc/orvanekf/changelog.gz", "-", "rw-r--r--")
     add("usr/share/doc/orvanekf/copyright", "-", "rw-r--r--")
     add("usr/share/lintian/overrides/orvanekf", "-", "rw-r--r--")
+    add(SHARED_SETTINGS[1:], "-", "rw-r--r--")
     return entries
 
 
@@ -129,6 +132,8 @@ def check_contents(args):
     control = run("dpkg-deb", "-I", deb).stdout
     check(re.search(r"\*\s+postrm\s+#!/bin/sh", control),
           f"postrm is missing, not executable or not a shell script:\n{control}")
+    conffiles = run("dpkg-deb", "-I", deb, "conffiles", check=False).stdout.split()
+    check(conffiles == [SHARED_SETTINGS], f"the package's conffiles are {conffiles}")
 
     with tempfile.TemporaryDirectory(prefix="orvanekf-deb.") as root:
         run("dpkg-deb", "-x", deb, root)
@@ -152,6 +157,11 @@ def check_contents(args):
                            ("Categories", "Network;"), ("Terminal", "false")):
             check(desktop.get(key) == value,
                   f"the desktop entry's {key} is {desktop.get(key)!r}, not {value!r}")
+
+        shared = (root / SHARED_SETTINGS[1:]).read_text(encoding="utf-8")
+        lines = [line for line in shared.splitlines() if line and not line.startswith(";")]
+        check(lines == ["[Server]"],
+              f"the shared settings file is not a commented example: {lines}")
 
         sections = run("readelf", "-S", "-W", str(root / APP_DIR / "Orvanekf")).stdout
         for section in (".symtab", ".debug_info", ".comment"):
@@ -230,17 +240,44 @@ def check_install(args):
                                        f"({session.returncode})")
         check(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
               "the settings went into the application folder")
+        # The administrator names the help desk; an upgrade keeps that, without asking.
+        edited = pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8").replace(
+            ";Address=", "Address=")
+        pathlib.Path(SHARED_SETTINGS).write_text(edited, encoding="utf-8")
+        apt_get("install", "--no-install-recommends", newer_version(args.deb, home))
+        check(installed(), f"{PACKAGE} is not installed after the upgrade")
+        check(pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8") == edited,
+              f"the upgrade did not keep the edited {SHARED_SETTINGS}")
+
         apt_get("remove", PACKAGE)
         check(not installed(), f"{PACKAGE} is still installed after apt-get remove")
         for path in ("/usr/bin/orvanekf", f"/{APP_DIR}/Orvanekf", f"/{APP_DIR}"):
             check(not os.path.lexists(path), f"{path} is still there after apt-get remove")
+        check(os.path.exists(SHARED_SETTINGS),
+              f"{SHARED_SETTINGS} went with apt-get remove; only a purge removes it")
     finally:
         # Purging leaves nothing of the package on the machine, whatever failed before.
         if status():
             apt_get("purge", PACKAGE)
         shutil.rmtree(home, ignore_errors=True)
     check(not status(), f"dpkg still knows {PACKAGE} after apt-get purge: {status()}")
+    for path in (SHARED_SETTINGS, os.path.dirname(SHARED_SETTINGS)):
+        check(not os.path.lexists(path), f"{path} is still there after apt-get purge")
     return 0
+
+
+def newer_version(deb, folder):
+    """The same package with a higher version, as the next release would come."""
+    tree = os.path.join(folder, "newer")
+    run("dpkg-deb", "-R", deb, tree)
+    control = pathlib.Path(tree, "DEBIAN", "control")
+    text = control.read_text(encoding="utf-8")
+    version = re.search(r"^Version: (\S+)$", text, re.M).group(1)
+    control.write_text(text.replace(f"Version: {version}", f"Version: {version}+1"),
+                       encoding="utf-8")
+    newer = os.path.join(folder, "newer.deb")
+    run("dpkg-deb", "--root-owner-group", "-b", tree, newer)
+    return newer
 
 
 def main():
