@@ -1,7 +1,8 @@
 ; The installer of the Windows client: a per-user install that needs no administrator.
 ;
 ;   makensis -DVERSION=1.0.0 -DRELEASE=<folder of Orvanekf.exe, msg.wav, exit.jpg>
-;            -DASSETS=<assets folder> -DOUTFILE=<installer> Orvanekf.nsi
+;            -DASSETS=<assets folder> -DOUTFILE=<installer>
+;            -DDEFAULT_ADDRESS=<the help desk the client is built for> Orvanekf.nsi
 ;
 ; It installs into %LOCALAPPDATA%\Programs\Orvanekf (or the folder given with /D=), which the
 ; agent can write, so the settings file Orvanekf.ini stays beside the client as ever. It adds a
@@ -12,14 +13,19 @@
 ; uninstaller asks whether to keep the settings file; silent, it keeps it (the question's
 ; default), unless given /REMOVESETTINGS. With the client running, both ask the agent to exit
 ; it first; silent, they give up with exit status 2 and change nothing.
+;
+; The help desk's address: a page of the installer (filled with the address the settings file
+; already names, else the client's built-in one), or silently "/ADDRESS=https://host/Lumrek/".
+; It goes into [Server] Address of Orvanekf.ini; every other line of an existing file stays. A
+; silent install without /ADDRESS= leaves the file alone.
 
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | RELEASE | ASSETS | OUTFILE
-    !error "VERSION, RELEASE, ASSETS and OUTFILE must be defined (-DNAME=value)"
+!ifndef VERSION | RELEASE | ASSETS | OUTFILE | DEFAULT_ADDRESS
+    !error "VERSION, RELEASE, ASSETS, OUTFILE and DEFAULT_ADDRESS must be defined (-DNAME=value)"
 !endif
 
 !define CAPTION "Orvane在线客服客户端"
@@ -33,6 +39,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "nsDialogs.nsh"
 
 Name "${CAPTION}"
 OutFile "${OUTFILE}"
@@ -48,6 +55,7 @@ ShowUninstDetails nevershow
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Orvanekf.exe"
 
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom AddressPage AddressPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -61,6 +69,13 @@ LangString ClientRunning ${LANG_SIMPCHINESE} "${CAPTION}正在运行。请先从
 LangString ClientRunning ${LANG_ENGLISH} "${CAPTION} is running. Exit it from its tray menu first, then choose Retry."
 LangString KeepSettings ${LANG_SIMPCHINESE} "保留登录窗口的位置设置（Orvanekf.ini），以便重新安装后继续使用吗？"
 LangString KeepSettings ${LANG_ENGLISH} "Keep the saved position of the login window (Orvanekf.ini) for a later install?"
+
+LangString AddressTitle ${LANG_SIMPCHINESE} "客服系统地址"
+LangString AddressTitle ${LANG_ENGLISH} "Help desk address"
+LangString AddressSubtitle ${LANG_SIMPCHINESE} "客户端连接的客服系统。"
+LangString AddressSubtitle ${LANG_ENGLISH} "The help desk the client connects to."
+LangString AddressHelp ${LANG_SIMPCHINESE} "请输入客服系统的地址：主机名（例如 helpdesk.example.com），或完整地址（例如 https://helpdesk.example.com/Lumrek/）。它会写入 Orvanekf.ini 的 [Server] 节。"
+LangString AddressHelp ${LANG_ENGLISH} "Enter the help desk's address: its host (helpdesk.example.com, say), or the whole address (https://helpdesk.example.com/Lumrek/). It goes into section [Server] of Orvanekf.ini."
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${CAPTION}"
@@ -84,8 +99,81 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
     ${Loop}
 !macroend
 
+; --- the help desk's address ------------------------------------------------------------------
+
+Var ServerAddress
+; 1 when the address is to be written: given with /ADDRESS=, or confirmed on the page.
+Var WriteAddress
+Var AddressField
+
+; /ADDRESS=VALUE or /ADDRESS="VALUE": FileFunc's GetOptions cannot be used, since it ends a value
+; at the next "/", and an address is full of them. A bare value ends at the first space.
+Function ReadAddressOption
+    StrCpy $WriteAddress 0
+    ${GetParameters} $0
+    StrLen $1 $0
+    StrCpy $2 0
+    ${Do}
+        ${If} $2 >= $1
+            Return
+        ${EndIf}
+        StrCpy $3 $0 9 $2
+        ${If} $3 == "/ADDRESS="
+            ${Break}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    IntOp $2 $2 + 9
+    StrCpy $3 $0 "" $2
+    StrCpy $4 " "
+    StrCpy $5 $3 1
+    ${If} $5 == '"'
+        StrCpy $3 $3 "" 1
+        StrCpy $4 '"'
+    ${EndIf}
+    StrLen $1 $3
+    StrCpy $2 0
+    ${Do}
+        ${If} $2 >= $1
+            ${Break}
+        ${EndIf}
+        StrCpy $5 $3 1 $2
+        ${If} $5 == $4
+            ${Break}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    StrCpy $ServerAddress $3 $2
+    StrCpy $WriteAddress 1
+FunctionEnd
+
+Function AddressPage
+    ${If} $WriteAddress = 0
+        ReadINIStr $ServerAddress "$INSTDIR\Orvanekf.ini" "Server" "Address"
+        ${If} $ServerAddress == ""
+            StrCpy $ServerAddress "${DEFAULT_ADDRESS}"
+        ${EndIf}
+    ${EndIf}
+    !insertmacro MUI_HEADER_TEXT "$(AddressTitle)" "$(AddressSubtitle)"
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateLabel} 0 0 100% 40u "$(AddressHelp)"
+    Pop $0
+    ${NSD_CreateText} 0 44u 100% 12u "$ServerAddress"
+    Pop $AddressField
+    nsDialogs::Show
+FunctionEnd
+
+Function AddressPageLeave
+    ${NSD_GetText} $AddressField $ServerAddress
+    StrCpy $WriteAddress 1
+FunctionEnd
+
+; --- start and end -----------------------------------------------------------------------------
+
 Function .onInit
     !insertmacro WAIT_FOR_CLIENT_EXIT
+    Call ReadAddressOption
 FunctionEnd
 
 Function un.onInit
@@ -112,6 +200,15 @@ Section "Orvanekf"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; The profile call changes the one key and keeps every other line of the file; an empty address
+; leaves the file alone, so the client's built-in one applies.
+Section "-ServerAddress"
+    ${If} $WriteAddress = 1
+    ${AndIf} $ServerAddress != ""
+        WriteINIStr "$INSTDIR\Orvanekf.ini" "Server" "Address" "$ServerAddress"
+    ${EndIf}
 SectionEnd
 
 Section "Uninstall"

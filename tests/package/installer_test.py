@@ -13,7 +13,9 @@ In a Wine session of its own (orvanekf_test.wine_session):
      position beside itself (the folder is the user's own);
   3. "Uninstall.exe /S" removes all of it but the settings file, which a silent uninstall
      keeps; a second install finds it again;
-  4. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file and the folder too, and
+  4. "SETUP.EXE /S /ADDRESS=..." writes [Server] Address into the settings file and keeps its
+     other lines; a second address replaces the first;
+  5. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file and the folder too, and
      after the system's restart (which deletes the uninstaller's own copy in %TEMP%) nothing
      the installer made is left.
 Throughout, the browser's document mode for the client: the installer writes the modern mode
@@ -71,8 +73,8 @@ class Installation:
     def snapshot(self):
         return files_under(self.drive)
 
-    def setup(self):
-        return self.session.run(self.args.installer, "/S", timeout=120)
+    def setup(self, *options):
+        return self.session.run(self.args.installer, "/S", *options, timeout=120)
 
     def uninstall(self, *options):
         """Runs the uninstaller and waits for it: it copies itself to %TEMP% and the copy does
@@ -158,6 +160,32 @@ def run_client(install):
     return install.ini.read_bytes()
 
 
+def addresses(text):
+    """The values of Address in the settings file's [Server] section."""
+    found, section = [], None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1].lower()
+        elif section == "server" and line.lower().startswith("address="):
+            found.append(line.split("=", 1)[1])
+    return found
+
+
+def write_address(install, settings):
+    """The silent option writes the help desk's address and keeps every other line."""
+    kept = [line for line in settings.decode("ascii").splitlines() if line.strip()]
+    for address in ("https://desk.example:8443/Lumrek/", "http://127.0.0.1:8088/Lumrek/"):
+        check(install.setup(f"/ADDRESS={address}") == 0, f"the install with {address} failed")
+        install.check_installed()
+        text = install.ini.read_bytes().decode("ascii")
+        check(addresses(text) == [address], f"the settings file's addresses: {addresses(text)}")
+        lines = [line for line in text.splitlines() if line.strip()]
+        check(all(line in lines for line in kept),
+              f"the install lost lines of the settings file: {text!r}")
+    print(f"/ADDRESS= wrote the address and kept the rest: {text!r}")
+
+
 def scenario(args, session):
     install = Installation(args, session)
     before = install.snapshot()
@@ -195,6 +223,8 @@ def scenario(args, session):
     check(install.ini.read_bytes() == settings, "the second install changed the settings file")
     check(install.browser_mode() == own_mode,
           f"the installer changed the user's browser mode to {install.browser_mode()!r}")
+
+    write_address(install, settings)
 
     install.uninstall("/REMOVESETTINGS")
     check(install.browser_mode() == own_mode,
