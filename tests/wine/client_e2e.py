@@ -8,18 +8,21 @@ release folder. The probe (probe/WindowProbe.cpp) runs in the same desktop and w
 client's windows from outside or sends them messages; the help desk logs every request.
 
 Wine's browser renders no page on Debian (there is no HTML engine for it), so the login cannot
-complete here: the steps after the login are covered by the simulated and Linux suites.
+complete here: the steps after the login are covered by the simulated and Linux suites. The
+browser's requests still go out through WinINet, which is how the cases see the address the
+client took from its settings file, and whether WinINet accepted a help desk's certificate.
 """
 import argparse
 import http.server
 import os
 import shutil
 import socket
+import ssl
 import sys
 import threading
 import time
 
-from orvanekf_test import wine_session
+from orvanekf_test import trust, wine_session
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
@@ -42,9 +45,11 @@ class HelpDesk:
                                "<body><form>login</form></body></html>",
     }
 
-    def __init__(self, host):
+    def __init__(self, host, tls=None):
+        """tls: (certificate, key) to serve HTTPS; None for plain HTTP."""
         name, _, port = host.partition(":")
         self.port = int(port) if port else 80
+        self.tls = tls
         # "localhost" may resolve to either loopback address; the help desk answers on both.
         addresses = ["127.0.0.1"]
         if name != "127.0.0.1" and socket.has_ipv6:
@@ -82,6 +87,13 @@ class HelpDesk:
             daemon_threads = True
 
         server = Server((address, self.port), Handler)
+        if self.tls is not None:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*map(str, self.tls))
+            # The handshake happens in the request's own thread, so a client that refuses the
+            # certificate holds up nobody.
+            server.socket = context.wrap_socket(server.socket, server_side=True,
+                                                do_handshake_on_connect=False)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         return server
 
@@ -286,9 +298,71 @@ def case_keys(case, desk):
     check(client.poll() is None, "the client ended")
 
 
+def settings_address(case, address):
+    with open(case.ini, "w", newline="\r\n") as ini:
+        ini.write("[Server]\nAddress=%s\n" % address)
+
+
+def login_page_at(desk, case, address, seconds=30):
+    """Starts the client with the address in its settings file; true when the desk got the
+    login page's request."""
+    settings_address(case, address)
+    client = case.start_client()
+    reached = eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests, seconds)
+    check(client.poll() is None, "the client ended by itself")
+    return client, reached
+
+
+OTHER_PORT = 8091
+TRUSTED_PORT = 8443
+STRANGER_PORT = 8444
+
+
+def case_settings_address(case, desk):
+    """The help desk named in the settings file gets the requests, not the built-in one."""
+    other = HelpDesk("127.0.0.1:%d" % OTHER_PORT)
+    try:
+        client, reached = login_page_at(other, case, "127.0.0.1:%d" % OTHER_PORT)
+        check(reached, "the login page was not requested at the settings file's address: %s"
+              % other.requests)
+        time.sleep(2)
+        check(desk.requests == [], "the built-in help desk was asked: %s" % desk.requests)
+        client.kill()
+    finally:
+        other.close()
+
+
+def case_https_address(case, desk):
+    """HTTPS through WinINet: a certificate that the test authority vouches for (trusted only
+    in this test's mount namespace, trust.py) is accepted; one from an authority nobody trusts
+    is refused and nothing reaches that help desk."""
+    folder = trust.folder()
+    trusted = HelpDesk("localhost:%d" % TRUSTED_PORT,
+                       tls=(folder / "trusted" / "server.pem", folder / "trusted" / "server-key.pem"))
+    stranger = HelpDesk("127.0.0.1:%d" % STRANGER_PORT,
+                        tls=(folder / "stranger" / "server.pem",
+                             folder / "stranger" / "server-key.pem"))
+    try:
+        client, reached = login_page_at(trusted, case,
+                                        "https://localhost:%d/Lumrek/" % TRUSTED_PORT)
+        check(reached, "the login page was not requested over HTTPS: %s" % trusted.requests)
+        client.kill()
+        client.wait(timeout=30)
+        client, reached = login_page_at(stranger, case,
+                                        "https://127.0.0.1:%d/Lumrek/" % STRANGER_PORT, 10)
+        check(not reached and stranger.requests == [],
+              "a request got through a certificate nobody vouches for: %s" % stranger.requests)
+        client.kill()
+    finally:
+        trusted.close()
+        stranger.close()
+
+
 CASES = {
     "browser-mode": case_browser_mode,
     "keys": case_keys,
+    "settings-address": case_settings_address,
+    "https-address": case_https_address,
     "login-window": case_login_window,
     "second-copy": case_second_copy,
     "query-end-session": case_query_end_session,
@@ -298,6 +372,11 @@ CASES = {
 
 
 def main():
+    # The HTTPS case trusts its test authority in a mount namespace of its own.
+    if "https-address" in sys.argv[1:]:
+        status = trust.run_trusting_test_authority()
+        if status is not None:
+            return status
     parser = argparse.ArgumentParser()
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--client", required=True)
