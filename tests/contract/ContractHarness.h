@@ -58,6 +58,9 @@ public:
     virtual std::string httpBase() = 0;
     // An address on loopback where nothing listens.
     virtual std::string refusedUrl() = 0;
+    // The contract server's endpoints over HTTPS, with a certificate from an authority that
+    // nobody trusts; "" where the platform's transfers have no TLS (the simulated one).
+    virtual std::string untrustedHttpsBase() { return {}; }
 
     // Posts a message to a window from outside the program, as the shell does with a tray
     // callback; it arrives through the message loop.

@@ -299,6 +299,21 @@ TEST_F(Contract, AFewRedirectsAreFollowed) {
     form.inet.Execute(harness->httpBase() + "redirect?n=" + std::to_string(kTransferMaxRedirects));
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
     EXPECT_EQ(form.inet.GetChunk(5000), "0123456789");
+
+TEST_F(Contract, AnHttpsTransferRefusesACertificateNobodyVouchesForAndEndsEmpty) {
+    const std::string untrusted = harness->untrustedHttpsBase();
+    if (untrusted.empty()) {
+        GTEST_SKIP() << "this platform's transfers have no TLS";
+    }
+    ProbeForm form;
+    // Refused like an unreachable server: the poll reads an empty answer, nothing waits, and
+    // the control takes the next request at once.
+    form.inet.Execute(untrusted + "body?n=10");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 30000));
+    EXPECT_EQ(form.inet.GetChunk(5000), "");
+    form.inet.Execute(harness->httpBase() + "body?n=10");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, 30000));
+    EXPECT_EQ(form.inet.GetChunk(5000).size(), 10u);
 }
 
 TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {

@@ -39,10 +39,8 @@ void ownProcessGroup(gpointer) {
 // process ends.
 class ContractServer {
 public:
-    static const std::string& base() {
-        static ContractServer server;
-        return server.m_base;
-    }
+    static const std::string& base() { return instance().m_base; }
+    static const std::string& tlsBase() { return instance().m_tlsBase; }
 
     ~ContractServer() {
         kill(-m_pid, SIGTERM);
@@ -50,6 +48,11 @@ public:
     }
 
 private:
+    static ContractServer& instance() {
+        static ContractServer server;
+        return server;
+    }
+
     ContractServer() {
         gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3),
                          const_cast<gchar*>(ORVANEKF_CONTRACT_SERVER), nullptr};
@@ -62,21 +65,24 @@ private:
             g_error_free(error);
             throw std::runtime_error("cannot start the contract server: " + message);
         }
-        // Its first line is its port.
+        // Its first line is its two ports, plain and TLS.
         FILE* lines = fdopen(out, "r");
         int port = 0;
-        const bool read = lines && std::fscanf(lines, "%d", &port) == 1;
+        int tlsPort = 0;
+        const bool read = lines && std::fscanf(lines, "%d %d", &port, &tlsPort) == 2;
         if (lines) {
             std::fclose(lines);
         }
-        if (!read || port <= 0) {
-            throw std::runtime_error("the contract server gave no port");
+        if (!read || port <= 0 || tlsPort <= 0) {
+            throw std::runtime_error("the contract server gave no ports");
         }
         m_base = "http://127.0.0.1:" + std::to_string(port) + "/";
+        m_tlsBase = "https://127.0.0.1:" + std::to_string(tlsPort) + "/";
     }
 
     GPid m_pid = 0;
     std::string m_base;
+    std::string m_tlsBase;
 };
 
 // A loopback port that is bound but does not listen, so a connection to it is refused at once
@@ -147,6 +153,7 @@ public:
     }
 
     std::string httpBase() override { return ContractServer::base(); }
+    std::string untrustedHttpsBase() override { return ContractServer::tlsBase(); }
     std::string refusedUrl() override {
         return "http://127.0.0.1:" + std::to_string(m_refusing.port()) + "/";
     }

@@ -51,6 +51,16 @@ std::string Win32Harness::httpBase() {
     return base;
 }
 
+std::string Win32Harness::untrustedHttpsBase() {
+    const char* base = std::getenv("ORVANEKF_CONTRACT_BASE_TLS");
+    if (!base || !*base) {
+        ADD_FAILURE() << "ORVANEKF_CONTRACT_BASE_TLS names no HTTPS contract server; run the "
+                         "suite through tests/wine/run_gtest.py";
+        return refusedUrl();
+    }
+    return base;
+}
+
 void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                         toolkit::LPARAM lParam) {
     PostMessageW(platform::win32::systemWindow(hWnd), msg, wParam, lParam);

@@ -3,7 +3,8 @@
 // The contract suite's harness for the Win32 platform, which the platform's own tests
 // (tests/platform/win32) build on as well: the real message loop in real time, a folder of its
 // own, and the contract HTTP server that the test script starts on loopback and names in
-// ORVANEKF_CONTRACT_BASE.
+// ORVANEKF_CONTRACT_BASE (its HTTPS side with a certificate nobody trusts in
+// ORVANEKF_CONTRACT_BASE_TLS).
 //
 // Contract: one harness at a time, on the user-interface thread; it installs its platform for
 // the toolkit when it is made and uninstalls it, and removes its folder, when it goes.
@@ -25,6 +26,7 @@ public:
     void pump(int ms) override;
     std::string httpBase() override;
     std::string refusedUrl() override { return "http://127.0.0.1:9/"; }
+    std::string untrustedHttpsBase() override;
     void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
               toolkit::LPARAM lParam) override;
     std::string folder() override;

@@ -2,17 +2,27 @@
 """The test HTTP server of the contract suite and the platform tests: a few endpoints with
 known answers, on loopback (the endpoints are listed in ContractHarness.h).
 
-Prints its port on the first line of standard output, then serves until killed.
+The same endpoints are served over HTTPS on a second port, with a certificate from a throw-away
+authority that nobody trusts (its key is gone as soon as it has signed): what a client must
+refuse. Prints the two ports on the first line of standard output ("PORT TLSPORT"), then serves
+until killed.
 """
 import http.server
+import pathlib
 import select
+import shutil
 import socket
 import socketserver
+import ssl
 import struct
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
+
+MAKE_CA = pathlib.Path(__file__).resolve().parents[2] / "helpdesk" / "scripts" / "make-test-ca.sh"
 
 # The requests being answered at the moment, for the "open" endpoint. A connection that a client
 # keeps alive for its next request is not among them; one that it gave up but left open is, since
@@ -190,9 +200,27 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+def untrusted_server():
+    folder = tempfile.mkdtemp(prefix="orvanekf-contract-tls-")
+    try:
+        subprocess.run([str(MAKE_CA), folder], check=True)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(f"{folder}/server.pem", f"{folder}/server-key.pem")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    server = Server(("127.0.0.1", 0), Handler)
+    # The handshake happens in each request's own thread, so a client that refuses the
+    # certificate holds up nobody.
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
+    return server
+
+
 def main():
     server = Server(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
+    tls = untrusted_server()
+    threading.Thread(target=tls.serve_forever, daemon=True).start()
+    print(server.server_address[1], tls.server_address[1], flush=True)
     server.serve_forever()
 
 

@@ -30,10 +30,13 @@ def main():
                 script, variable = args.server
                 server = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE,
                                           text=True)
-                port = server.stdout.readline().strip()
-                if not port:
+                ports = server.stdout.readline().split()
+                if not ports:
                     raise RuntimeError("the test server %s did not start" % script)
-                extra_env[variable] = "http://127.0.0.1:%s/" % port
+                extra_env[variable] = "http://127.0.0.1:%s/" % ports[0]
+                # A second port serves HTTPS with a certificate nobody trusts.
+                if len(ports) > 1:
+                    extra_env[variable + "_TLS"] = "https://127.0.0.1:%s/" % ports[1]
             with wine_session.WineSession(args.prefix, "gtest") as session:
                 # The executable's own output is the test's: it goes straight to ours.
                 process = session.start(args.exe, "--gtest_color=no", *args.gtest_args,
