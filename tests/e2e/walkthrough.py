@@ -7,6 +7,9 @@ agent logs in, a visitor writes, the tray icon blinks and the chime plays, the a
 the console and the alert ends; the agent opens the tray menu and exits. On the way it saves
 pictures of the login window, the console and the tray with its menu open, and in the end it
 stops everything.
+
+With --tls the help desk serves HTTPS with that certificate and key, and the client's settings
+file points it there; the run command trusts the certificate's authority for the run alone.
 """
 
 import argparse
@@ -43,6 +46,8 @@ def arguments():
     parser.add_argument("--password", required=True, help="the agent's password")
     parser.add_argument("--screenshots", required=True, type=Path)
     parser.add_argument("--logs", required=True, type=Path)
+    parser.add_argument("--tls", nargs=3, type=Path, metavar=("CERT", "KEY", "CA"),
+                        help="serve HTTPS with CERT and KEY, whose authority CA is trusted")
     return parser.parse_args()
 
 
@@ -62,7 +67,11 @@ def walk(options, stage):
     say(f"Help desk:    {helpdesk.base}")
     say(f"Agent login:  {options.agent} / {options.password}")
     say(f"Visitor page: {helpdesk.address('chat.asp')}")
-    client = ClientFolder(options.client, stage.folder / "client").start(desktop)
+    client_folder = ClientFolder(options.client, stage.folder / "client")
+    if options.tls:
+        client_folder.settings.write_bytes(
+            f"[Server]\r\nAddress={helpdesk.base}\r\n".encode("ascii"))
+    client = client_folder.start(desktop)
     try:
         walk_session(options, desktop, screen, drive, tray, helpdesk, client)
     finally:
@@ -87,7 +96,8 @@ def walk_session(options, desktop, screen, drive, tray, helpdesk, client):
     recorder = Recorder(desktop, options.logs / "sound.s16le")
     try:
         since = helpdesk.mark()
-        if Visitor(helpdesk, "张三").write("你好，我想咨询一下订单的发货时间。") != 303:
+        cafile = options.tls[2] if options.tls else None
+        if Visitor(helpdesk, "张三", cafile=cafile).write("你好，我想咨询一下订单的发货时间。") != 303:
             raise RuntimeError("the chat page did not take the message")
         helpdesk.wait_for_request("the poll answer with the message", poll_answer(empty=False),
                                   since)
@@ -136,7 +146,8 @@ def main():
     say("Starting a desktop under Xvfb (with jwm and its tray).")
     try:
         with Stage(options.helpdesk, options.port, options.logs, data=options.data,
-                   background=BACKGROUND, prefix="orvanekf-walk-") as stage:
+                   background=BACKGROUND, prefix="orvanekf-walk-",
+                   tls=options.tls[:2] if options.tls else None) as stage:
             walk(options, stage)
     except Exception as failure:
         say(f"The walk-through stopped: {failure}")

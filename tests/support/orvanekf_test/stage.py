@@ -18,9 +18,10 @@ class Stage:
     """Use it as a context manager; it stops everything, also after a failed start."""
 
     def __init__(self, helpdesk_binary, port, logs, *, data=None, background=None,
-                 prefix="orvanekf-"):
+                 prefix="orvanekf-", tls=None):
         """port: the help desk's on 127.0.0.1; data: its data folder (default: a fresh one);
-        background: a colour for the desktop's root window; prefix: the temporary folder's."""
+        background: a colour for the desktop's root window; prefix: the temporary folder's;
+        tls: (certificate, key) for a help desk on HTTPS."""
         self.logs = Path(logs)
         self.folder = None
         self.desktop = None
@@ -30,6 +31,7 @@ class Stage:
         self._data = data
         self._background = background
         self._prefix = prefix
+        self._tls = tls
 
     def __enter__(self):
         self.logs.mkdir(parents=True, exist_ok=True)
@@ -41,7 +43,7 @@ class Stage:
             self.helpdesk = HelpDesk(self._helpdesk_binary,
                                      self._data or self.folder / "helpdesk-data",
                                      self.logs / "helpdesk.log", port=self._port,
-                                     env=self.desktop.env)
+                                     env=self.desktop.env, tls=self._tls)
         except BaseException:
             self.__exit__()
             raise
