@@ -313,16 +313,20 @@ def login_page_at(desk, case, address, seconds=30):
     return client, reached
 
 
-OTHER_PORT = 8091
-TRUSTED_PORT = 8443
-STRANGER_PORT = 8444
+def free_port():
+    """A loopback port that nothing listens on now: these cases share the machine's network
+    with whatever else runs, so their help desks take no fixed port."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def case_settings_address(case, desk):
     """The help desk named in the settings file gets the requests, not the built-in one."""
-    other = HelpDesk("127.0.0.1:%d" % OTHER_PORT)
+    port = free_port()
+    other = HelpDesk("127.0.0.1:%d" % port)
     try:
-        client, reached = login_page_at(other, case, "127.0.0.1:%d" % OTHER_PORT)
+        client, reached = login_page_at(other, case, "127.0.0.1:%d" % port)
         check(reached, "the login page was not requested at the settings file's address: %s"
               % other.requests)
         time.sleep(2)
@@ -337,19 +341,20 @@ def case_https_address(case, desk):
     in this test's mount namespace, trust.py) is accepted; one from an authority nobody trusts
     is refused and nothing reaches that help desk."""
     folder = trust.folder()
-    trusted = HelpDesk("localhost:%d" % TRUSTED_PORT,
+    trusted_port, stranger_port = free_port(), free_port()
+    trusted = HelpDesk("localhost:%d" % trusted_port,
                        tls=(folder / "trusted" / "server.pem", folder / "trusted" / "server-key.pem"))
-    stranger = HelpDesk("127.0.0.1:%d" % STRANGER_PORT,
+    stranger = HelpDesk("127.0.0.1:%d" % stranger_port,
                         tls=(folder / "stranger" / "server.pem",
                              folder / "stranger" / "server-key.pem"))
     try:
         client, reached = login_page_at(trusted, case,
-                                        "https://localhost:%d/Lumrek/" % TRUSTED_PORT)
+                                        "https://localhost:%d/Lumrek/" % trusted_port)
         check(reached, "the login page was not requested over HTTPS: %s" % trusted.requests)
         client.kill()
         client.wait(timeout=30)
         client, reached = login_page_at(stranger, case,
-                                        "https://127.0.0.1:%d/Lumrek/" % STRANGER_PORT, 10)
+                                        "https://127.0.0.1:%d/Lumrek/" % stranger_port, 10)
         check(not reached and stranger.requests == [],
               "a request got through a certificate nobody vouches for: %s" % stranger.requests)
         client.kill()
