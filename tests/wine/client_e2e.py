@@ -364,15 +364,15 @@ def case_https_address(case, desk):
 
 
 CASES = {
-    "browser-mode": case_browser_mode,
-    "keys": case_keys,
-    "settings-address": case_settings_address,
-    "https-address": case_https_address,
     "login-window": case_login_window,
     "second-copy": case_second_copy,
     "query-end-session": case_query_end_session,
     "close-before-login": case_close_before_login,
     "logoff": case_logoff,
+    "browser-mode": case_browser_mode,
+    "keys": case_keys,
+    "settings-address": case_settings_address,
+    "https-address": case_https_address,
 }
 
 
