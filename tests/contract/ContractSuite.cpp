@@ -299,6 +299,7 @@ TEST_F(Contract, AFewRedirectsAreFollowed) {
     form.inet.Execute(harness->httpBase() + "redirect?n=" + std::to_string(kTransferMaxRedirects));
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
     EXPECT_EQ(form.inet.GetChunk(5000), "0123456789");
+}
 
 TEST_F(Contract, AnHttpsTransferRefusesACertificateNobodyVouchesForAndEndsEmpty) {
     const std::string untrusted = harness->untrustedHttpsBase();
