@@ -153,6 +153,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def _refuse(self):
+        # The port is closed, but a connection the client kept alive from before still reaches
+        # here: it is dropped unanswered, which the client sees as a refused poll would be.
+        self.close_connection = True
+
     def _reset(self):
         self._head(200)
         self.wfile.write(b"x" * 100)

@@ -131,7 +131,9 @@ def scenario(run):
               f"{before[1]} -> {after[1]}", flush=True)
         if after[1] > before[1] + FILES_SLACK:
             raise AssertionError(f"open files grew from {before[1]} to {after[1]}")
-        if after[0] > before[0] + MEMORY_SLACK_KB:
+        # Under AddressSanitizer freed memory waits in its quarantine, so the resident size grows
+        # by design there; the leak check at the client's end stands in for this limit.
+        if after[0] > before[0] + MEMORY_SLACK_KB and "ASAN_OPTIONS" not in os.environ:
             raise AssertionError(f"resident memory grew from {before[0]} kB to {after[0]} kB")
         if not client.running():
             raise AssertionError("the client ended")
