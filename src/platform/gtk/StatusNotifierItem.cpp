@@ -86,7 +86,7 @@ GVariant* noPixmaps() {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
 
-// Names of this process's items: the form the specification of the protocol suggests.
+// Names of this process's items: the form the StatusNotifierItem protocol suggests.
 std::string nextBusName() {
     static unsigned serial = 0;
     return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
