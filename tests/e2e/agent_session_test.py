@@ -9,14 +9,13 @@ properties and pixels, the help desk's request log, and a recording of the sound
 """
 
 import sys
-import time
 
 from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test.helpdesk import (ADMIN_MARKER, LOGIN_PAGE, MAIN_PAGE, POLL, Visitor,
                                     page_title)
 from orvanekf_test.screen import PropertyWatch
 from orvanekf_test.sound import Recorder
-from orvanekf_test.tray import COLOUR, GREY, NOTHING
+from orvanekf_test.tray import COLOUR, NOTHING, assert_blinking
 from orvanekf_test.waiting import holds, wait_for
 
 import harness
@@ -32,25 +31,6 @@ CHIME_LENGTHS = (0.5, 1.2)
 CHIME_SECONDS = 10
 EXIT_SECONDS = 10
 QUIET_SECONDS = 3
-
-
-def looks_over(tray, seconds):
-    """The tray icon's look, sampled for a while, with repeats folded: colour, grey, ..."""
-    looks = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        look = tray.look()
-        if not looks or looks[-1] != look:
-            looks.append(look)
-        time.sleep(0.1)
-    return looks
-
-
-def assert_blinking(tray):
-    looks = [look for look in looks_over(tray, BLINK_SECONDS) if look in (COLOUR, GREY)]
-    # A swap every 500 ms: in four seconds several of each, even if a sample comes late.
-    if looks.count(GREY) < 2 or looks.count(COLOUR) < 2:
-        raise AssertionError(f"the tray icon does not blink between colour and grey: {looks}")
 
 
 def assert_login_window(screen, window, place):
@@ -132,7 +112,7 @@ def scenario(run):
             raise AssertionError(f"the chat page took the message with {status}")
         first = helpdesk.wait_for_request("a poll answer with the message",
                                           poll_answer(empty=False), since)
-        assert_blinking(tray)
+        assert_blinking(tray, BLINK_SECONDS)
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, CHIME_SECONDS)
 
     with run.step("a second message makes the answer longer: the chime plays again"):
@@ -143,7 +123,7 @@ def scenario(run):
             "a longer poll answer",
             lambda r: poll_answer(empty=False)(r) and r.size > first.size, since)
         wait_for("the second chime", lambda: len(recorder.sounds()) >= 2, CHIME_SECONDS)
-        assert_blinking(tray)
+        assert_blinking(tray, BLINK_SECONDS)
 
     with run.step("answering in the console ends the alert: the icon stays in colour, no more "
                   "chimes"):

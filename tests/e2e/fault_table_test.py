@@ -15,7 +15,7 @@ import time
 
 from orvanekf_test.helpdesk import Visitor
 from orvanekf_test.sound import Recorder
-from orvanekf_test.tray import COLOUR, GREY
+from orvanekf_test.tray import COLOUR, assert_blinking
 from orvanekf_test.waiting import holds, wait_for
 
 import harness
@@ -24,6 +24,8 @@ from fault_desk import FAULTS, FaultDesk
 from steps import console, login_window, poll_answer
 
 CYCLE_SECONDS = 3
+# Long enough for several swaps of a 500 ms blink.
+BLINK_SECONDS = 3
 # The help desk's own port; the proxy has the one the client was built for.
 HELPDESK_PORT = 8181
 # The client's bounds (its total time-out is 2.5 s) and a margin for a loaded machine.
@@ -41,18 +43,6 @@ def usage(pid):
     with open(f"/proc/{pid}/status", encoding="ascii") as status:
         rss = next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
     return rss, len(os.listdir(f"/proc/{pid}/fd"))
-
-
-def assert_blinking(tray, seconds=3):
-    looks = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        look = tray.look()
-        if not looks or looks[-1] != look:
-            looks.append(look)
-        time.sleep(0.1)
-    if looks.count(GREY) < 2 or looks.count(COLOUR) < 2:
-        raise AssertionError(f"the tray icon does not blink: {looks}")
 
 
 def wait_for_polls(desk, mode, since, count):
@@ -82,7 +72,7 @@ def scenario(run):
             raise AssertionError("the chat page did not take the message")
         recorder = run.own(Recorder(run.desktop, run.artifacts / "sound.s16le"))
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, 10)
-        assert_blinking(tray)
+        assert_blinking(tray, BLINK_SECONDS)
     before = usage(client.pid)
 
     for mode, what in FAULTS.items():
@@ -123,7 +113,7 @@ def scenario(run):
             wait_for("the chime", lambda: len(recorder.sounds()) > chimes, 2 * CYCLE_SECONDS + 1)
             print(f"     the alert came {time.monotonic() - begun:.1f} s after the help desk "
                   "behaved again", flush=True)
-            assert_blinking(tray)
+            assert_blinking(tray, BLINK_SECONDS)
 
     with run.step("across the table the client's memory and open files did not grow"):
         after = usage(client.pid)

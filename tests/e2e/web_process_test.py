@@ -15,11 +15,10 @@ answers the visitor in the reloaded console.
 import os
 import signal
 import sys
-import time
 
 from orvanekf_test.helpdesk import LOGIN_PAGE, MAIN_PAGE, POLL, Visitor
 from orvanekf_test.sound import Recorder
-from orvanekf_test.tray import COLOUR, GREY
+from orvanekf_test.tray import COLOUR, assert_blinking
 from orvanekf_test.waiting import holds, wait_for
 
 import harness
@@ -58,16 +57,6 @@ def assert_one_web_process(client, when):
     holds(f"the number of web processes {when}", lambda: len(web_processes(client.pid)), 1,
           COUNT_HOLDS_SECONDS)
     return one(web_processes(client.pid), f"web process {when}")
-
-
-def assert_blinking(tray):
-    looks = set()
-    deadline = time.monotonic() + BLINK_SECONDS
-    while time.monotonic() < deadline:
-        looks.add(tray.look())
-        time.sleep(0.1)
-    if not {COLOUR, GREY} <= looks:
-        raise AssertionError(f"the tray icon does not blink: it showed {looks}")
 
 
 def scenario(run):
@@ -114,7 +103,7 @@ def scenario(run):
         first = helpdesk.wait_for_request("a poll answer with the message",
                                           poll_answer(empty=False), since)
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, CHIME_SECONDS)
-        assert_blinking(tray)
+        assert_blinking(tray, BLINK_SECONDS, times=1)
 
     with run.step("the web process killed (SIGKILL): the client lives, both pages load again "
                   "in one new web process, the log says so once"):
@@ -143,7 +132,7 @@ def scenario(run):
             "a longer poll answer",
             lambda r: poll_answer(empty=False)(r) and r.size > first.size, since)
         wait_for("the second chime", lambda: len(recorder.sounds()) >= 2, CHIME_SECONDS)
-        assert_blinking(tray)
+        assert_blinking(tray, BLINK_SECONDS, times=1)
 
     with run.step("the agent answers in the reloaded console: the alert ends"):
         if answer_first_waiting(screen, drive, helpdesk, new_console, "您好，请讲。") != 303:

@@ -20,7 +20,8 @@ from pathlib import Path
 from orvanekf_test import processes
 from orvanekf_test.helpdesk import MAIN_PAGE, Visitor
 from orvanekf_test.screen import Rect, luminance, saturated
-from orvanekf_test.tray import COLOUR, ENOUGH_PIXELS, GREY, NOTHING, STRAY_PIXELS
+from orvanekf_test.tray import (COLOUR, ENOUGH_PIXELS, GREY, NOTHING, STRAY_PIXELS,
+                                 assert_blinking)
 from orvanekf_test.waiting import wait_for
 
 import harness
@@ -122,17 +123,6 @@ class Panel:
         return places
 
 
-def looks_over(panel, seconds):
-    looks = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        look = panel.look()
-        if not looks or looks[-1] != look:
-            looks.append(look)
-        time.sleep(0.1)
-    return looks
-
-
 def open_menu(run, panel, icon):
     run.drive.click(*icon.centre, button=3)
     menu = one(wait_for("the item's menu", panel.menus), "menu")
@@ -182,9 +172,7 @@ def scenario(run):
             raise AssertionError("the chat page did not take the message")
         helpdesk.wait_for_request("a poll answer with the message", poll_answer(empty=False),
                                   since)
-        looks = [look for look in looks_over(panel, BLINK_SECONDS) if look in (COLOUR, GREY)]
-        if looks.count(GREY) < 2 or looks.count(COLOUR) < 2:
-            raise AssertionError(f"the icon does not blink between colour and grey: {looks}")
+        assert_blinking(panel, BLINK_SECONDS)
 
     icon = wait_for("the icon's place", panel.icon)
     with run.step("the right button opens the item's menu with Hide disabled; Open brings the "

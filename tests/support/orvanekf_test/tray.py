@@ -6,6 +6,7 @@ screen's pixels inside that place. The tray's popup menu is the mapped top-level
 client whose window type is a popup menu; its rows of text are found by their ink.
 """
 
+import time
 from dataclasses import dataclass
 
 from orvanekf_test.screen import luminance, saturated
@@ -14,6 +15,9 @@ COLOUR = "colour"
 GREY = "grey"
 NOTHING = "nothing"
 MIXED = "mixed"
+
+# How often a look at an icon is taken while it is watched.
+SAMPLE_SECONDS = 0.1
 
 # The pictures are 24 pixels square and about a third transparent: hundreds of pixels of ink.
 # A few stray pixels either way are the edge of the bar or the swap caught half-way.
@@ -111,3 +115,24 @@ class Tray:
             rows.append(MenuRow(*current))
         # A separator line drawn dark enough to pass for ink is one or two pixels high.
         return [row for row in rows if row.bottom - row.top >= 4]
+
+
+def looks_over(icon, seconds):
+    """The looks of an icon (anything with a look(): the jwm tray, XFCE's panel), sampled for a
+    while, with repeats folded: colour, grey, colour ..."""
+    looks = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        look = icon.look()
+        if not looks or looks[-1] != look:
+            looks.append(look)
+        time.sleep(SAMPLE_SECONDS)
+    return looks
+
+
+def assert_blinking(icon, seconds, times=2):
+    """Fails unless the icon showed its colour and its grey picture, each at least `times` times,
+    within `seconds`."""
+    looks = [look for look in looks_over(icon, seconds) if look in (COLOUR, GREY)]
+    if looks.count(GREY) < times or looks.count(COLOUR) < times:
+        raise AssertionError(f"the tray icon does not blink between colour and grey: {looks}")
