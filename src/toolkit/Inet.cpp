@@ -38,4 +38,8 @@ std::string Inet::GetChunk(std::size_t size) {
     return native().getChunk(size);
 }
 
+TransferOutcome Inet::outcome() {
+    return native().outcome();
+}
+
 } // namespace toolkit

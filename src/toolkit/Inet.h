@@ -25,6 +25,9 @@ public:
     // The next part of the answer's body, at most `size` bytes, taken as text byte for byte
     // (data type 0). Throws toolkit::Error where the transfer reports an error for the read.
     std::string GetChunk(std::size_t size);
+    // How the last transfer ended: the answer's status and address after redirects, or that it
+    // failed. Read it once StillExecuting is false.
+    TransferOutcome outcome();
 
     std::size_t bodyLimit() const { return m_bodyLimit; }
     // Applies from the next Execute on.

@@ -111,14 +111,30 @@ public:
 // An HTTP client for one transfer at a time, within the bounds of TransferBounds.h.
 // - A transfer ends on its own: it succeeds, fails, or runs into a bound, which is a failure.
 //   A transfer that failed (refused, reset, timed out, broken chunking, too many redirects, a
-//   redirect from HTTPS to HTTP, a malformed answer) has an empty body. The HTTP status is not
-//   looked at: an error page is a body like any other.
+//   redirect from HTTPS to HTTP, a malformed answer) has an empty body. The HTTP status does not
+//   change the body: an error page is a body like any other.
+// - Once a transfer has ended, outcome() says how: the status of the answer and its address
+//   after any redirects, or that it failed. While a transfer runs, and before the first, it
+//   reports a failure.
 // - At most bodyLimit bytes of a body are kept: once that many have arrived the control stops
 //   reading, closes the connection and the transfer ends with those bytes, however much more the
 //   server would send.
 // - Redirects are followed to the same scheme or from HTTP to HTTPS, kTransferMaxRedirects at
 //   most.
 // - Starting a transfer while one runs abandons the running one first, connection included.
+struct TransferOutcome {
+    // The HTTP status of the answer the body came from, after any redirects; kTransferFailed
+    // when the transfer got no answer it could use (refused, reset, a bound, a refused
+    // redirect, a malformed answer, given up).
+    int status = kTransferFailed;
+    // The address that answered, after any redirects; "" for a failed transfer.
+    std::string url;
+
+    static constexpr int kTransferFailed = 0;
+    bool failed() const { return status == kTransferFailed; }
+    friend bool operator==(const TransferOutcome&, const TransferOutcome&) = default;
+};
+
 class NativeTransfer {
 public:
     virtual ~NativeTransfer() = default;
@@ -129,6 +145,8 @@ public:
     // no more is there. Throws toolkit::Error where the platform reports an error for the read
     // itself.
     virtual std::string getChunk(std::size_t maxBytes) = 0;
+    // How the last transfer ended (see above).
+    virtual TransferOutcome outcome() const = 0;
 };
 
 class NativeTextBox {

@@ -100,12 +100,14 @@ void CurlTransfer::giveUp() {
     abandon();
     m_running = false;
     m_body.clear();
+    m_outcome = {};
 }
 
 void CurlTransfer::execute(const std::string& url, std::size_t bodyLimit) {
     abandon();
     m_url = url;
     m_body.clear();
+    m_outcome = {};
     m_bodyLimit = bodyLimit;
     m_bodyFull = false;
     m_read = 0;
@@ -199,14 +201,18 @@ void CurlTransfer::transferDone(CURLcode result) {
     m_running = false;
     m_firstByteDeadline.reset();
     m_totalDeadline.reset();
-    if (result == CURLE_WRITE_ERROR && m_bodyFull) {
-        return;
-    }
-    if (result != CURLE_OK) {
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && m_bodyFull)) {
         // A transfer that broke off (refused, reset, timed out) has no body, as the Windows
         // control gives none; a complete answer with an error status keeps its body.
         m_body.clear();
+        m_outcome = {};
+        return;
     }
+    long status = 0;
+    char* effective = nullptr;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+    m_outcome = {static_cast<int>(status), effective ? effective : m_url};
 }
 
 std::string CurlTransfer::getChunk(std::size_t maxBytes) {

@@ -36,6 +36,7 @@ public:
     void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override { return m_running; }
     std::string getChunk(std::size_t maxBytes) override;
+    toolkit::TransferOutcome outcome() const override { return m_outcome; }
 
 private:
     struct EasyCleanup {
@@ -68,6 +69,7 @@ private:
     // The body reached its limit and the control stopped the transfer there on purpose.
     bool m_bodyFull = false;
     std::size_t m_read = 0;
+    toolkit::TransferOutcome m_outcome;
 };
 
 } // namespace platform::gtk

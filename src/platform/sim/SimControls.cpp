@@ -97,15 +97,21 @@ void SimTransfer::execute(const std::string& url, std::size_t bodyLimit) {
     }
     m_running = true;
     m_body.clear();
+    m_outcome = {};
     m_read = 0;
     m_platform.clock().cancel(m_pending);
     m_pending = 0;
     if (!m_answer.neverFinishes) {
         m_pending =
-            m_platform.clock().schedule(m_platform.clock().now() + m_answer.delayMs, [this] {
+            m_platform.clock().schedule(m_platform.clock().now() + m_answer.delayMs, [this, url] {
                 m_pending = 0;
                 m_running = false;
+                if (m_answer.status == toolkit::TransferOutcome::kTransferFailed) {
+                    m_outcome = {};
+                    return;
+                }
                 m_body = std::move(m_answer.body);
+                m_outcome = {m_answer.status, m_answer.finalUrl.empty() ? url : m_answer.finalUrl};
             });
     }
 }

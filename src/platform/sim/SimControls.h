@@ -46,6 +46,7 @@ public:
     void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override { return m_running; }
     std::string getChunk(std::size_t maxBytes) override;
+    toolkit::TransferOutcome outcome() const override { return m_outcome; }
 
     long requestCount() const { return m_requestCount; }
     const std::string& lastUrl() const { return m_lastUrl; }
@@ -60,6 +61,7 @@ private:
     HttpAnswer m_answer;
     std::string m_body;
     std::size_t m_read = 0;
+    toolkit::TransferOutcome m_outcome;
     SimClock::Id m_pending = 0;
     long m_requestCount = 0;
     std::string m_lastUrl;

@@ -47,6 +47,11 @@ struct HttpAnswer {
     bool neverFinishes = false;
     bool executeFails = false; // Execute raises an error and starts nothing
     bool chunkFails = false;   // the first GetChunk of the answer raises an error
+    // The status the transfer reports when it ends; TransferOutcome::kTransferFailed for a
+    // transfer that got no answer (its body is then dropped, as a real control has none).
+    int status = 200;
+    // Where a redirect ended; "" means the address asked for answered itself.
+    std::string finalUrl = {};
 };
 
 struct TrayIcon {

@@ -237,6 +237,7 @@ void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session, std
         // part of one that came before the break.
         const std::lock_guard lock(shared->mutex);
         shared->body.clear();
+        shared->outcome = {};
     }
     // The transfer is over for the client before its handles are closed, which may take long.
     shared->running = false;
@@ -288,13 +289,15 @@ bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url)
             return false;
         }
         const DWORD status = statusCode(request);
-        if (!isRedirect(status)) {
-            return readBody(shared, request);
-        }
-        const std::wstring next = redirectTarget(request, url);
+        const std::wstring next = isRedirect(status) ? redirectTarget(request, url) : L"";
         if (next.empty()) {
             // A redirect that names no address is an answer like any other.
-            return readBody(shared, request);
+            if (!readBody(shared, request)) {
+                return false;
+            }
+            const std::lock_guard lock(shared.mutex);
+            shared.outcome = {static_cast<int>(status), fromWide(url)};
+            return true;
         }
         Target nextTarget;
         if (redirects >= toolkit::kTransferMaxRedirects || !crack(next, nextTarget) ||
@@ -379,6 +382,14 @@ bool Win32Transfer::stillExecuting() const {
     // So that a given-up connection is gone before the next transfer starts, the control runs
     // on until the worker is done, for as long as one wait for data may take at most.
     return now < m_deadline + static_cast<std::uint64_t>(kClosingMs);
+}
+
+toolkit::TransferOutcome Win32Transfer::outcome() const {
+    if (stillExecuting()) {
+        return {};
+    }
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->abandoned ? toolkit::TransferOutcome{} : m_shared->outcome;
 }
 
 std::string Win32Transfer::getChunk(std::size_t maxBytes) {

@@ -36,6 +36,7 @@ public:
     void execute(const std::string& url, std::size_t bodyLimit) override;
     bool stillExecuting() const override;
     std::string getChunk(std::size_t maxBytes) override;
+    toolkit::TransferOutcome outcome() const override;
 
 private:
     // What the worker and the user-interface thread share; the worker keeps it alive for as
@@ -44,6 +45,8 @@ private:
         std::mutex mutex;
         std::string body;
         std::size_t bodyLimit = 0;
+        // The answer the body comes from; stays failed unless the transfer ends well.
+        toolkit::TransferOutcome outcome;
         // The handles the worker waits on, so that the user-interface thread can close them.
         HINTERNET connection = nullptr;
         HINTERNET request = nullptr;
