@@ -17,6 +17,16 @@ inline constexpr UINT NIM_DELETE = 2;
 inline constexpr UINT NIF_MESSAGE = 1;
 inline constexpr UINT NIF_ICON = 2;
 inline constexpr UINT NIF_TIP = 4;
+inline constexpr UINT NIF_INFO = 0x10;
+// The balloon's icon; NIIF_NOSOUND keeps the system's sound out of it, the client has its own.
+inline constexpr DWORD NIIF_NONE = 0;
+inline constexpr DWORD NIIF_INFO = 1;
+inline constexpr DWORD NIIF_NOSOUND = 0x10;
+// What the shell reports of a balloon, in place of the mouse message of the tray callback.
+inline constexpr UINT NIN_BALLOONSHOW = 0x0402;
+inline constexpr UINT NIN_BALLOONHIDE = 0x0403;
+inline constexpr UINT NIN_BALLOONTIMEOUT = 0x0404;
+inline constexpr UINT NIN_BALLOONUSERCLICK = 0x0405;
 
 // The tray icon record in its first and smallest ANSI form.
 struct NOTIFYICONDATAA_V1 {
@@ -31,6 +41,56 @@ struct NOTIFYICONDATAA_V1 {
 static_assert(sizeof(NOTIFYICONDATAA_V1) == 88);
 static_assert(offsetof(NOTIFYICONDATAA_V1, hIcon) == 20);
 static_assert(offsetof(NOTIFYICONDATAA_V1, szTip) == 24);
+
+// The tray icon record in the later ANSI form that carries a balloon (NOTIFYICONDATAA_V2_SIZE):
+// used for a balloon's NIM_MODIFY alone. uTimeout shares its place with uVersion, which the
+// client never sets.
+struct NOTIFYICONDATAA_V2 {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    char szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    char szInfo[256];
+    UINT uTimeout;
+    char szInfoTitle[64];
+    DWORD dwInfoFlags;
+};
+static_assert(sizeof(NOTIFYICONDATAA_V2) == 488);
+static_assert(offsetof(NOTIFYICONDATAA_V2, szInfo) == 160);
+static_assert(offsetof(NOTIFYICONDATAA_V2, szInfoTitle) == 420);
+
+// A window's request for the user's attention (its taskbar button flashing).
+inline constexpr DWORD FLASHW_STOP = 0;
+inline constexpr DWORD FLASHW_CAPTION = 1;
+inline constexpr DWORD FLASHW_TRAY = 2;
+inline constexpr DWORD FLASHW_ALL = 3;
+inline constexpr DWORD FLASHW_TIMER = 4;
+inline constexpr DWORD FLASHW_TIMERNOFG = 0xC;
+struct FLASHWINFO {
+    UINT cbSize;
+    HWND hwnd;
+    DWORD dwFlags;
+    UINT uCount;
+    DWORD dwTimeout;
+};
+static_assert(sizeof(FLASHWINFO) == 20);
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+static_assert(sizeof(SYSTEMTIME) == 16);
 
 inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 

@@ -39,8 +39,18 @@ public:
                                     LPARAM lParam) = 0;
     virtual BOOL SetForegroundWindow(HWND hWnd) = 0;
     virtual UINT RegisterWindowMessageA(const char* name) = 0;
+    // Waits for each receiver at most timeoutMs; with HWND_BROADCAST it reaches every top-level
+    // window, hidden ones and those of another running copy of the client included. Non-zero
+    // when the message was delivered (to every receiver for a broadcast) in time.
+    virtual LRESULT SendMessageTimeoutA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                        UINT flags, UINT timeoutMs, DWORD_PTR* result) = 0;
+    // Asks for the user's attention to a window (FLASHW_TIMERNOFG), or ends it (FLASHW_STOP).
+    virtual BOOL FlashWindowEx(FLASHWINFO* info) = 0;
 
+    // FALSE when no notification area can show the icon (NIM_ADD) or the icon is not there.
     virtual BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA_V1* data) = 0;
+    // A balloon beside the icon: NIM_MODIFY with NIF_INFO; an empty szInfo withdraws it.
+    virtual BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA_V2* data) = 0;
 
     virtual DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                            const char* defaultValue, char* buffer, DWORD size,
@@ -59,6 +69,11 @@ public:
                                        DWORD bufferLength, TOKEN_PRIVILEGES2* previousState,
                                        DWORD* returnLength) = 0;
     virtual BOOL ExitWindowsEx(UINT flags, DWORD reason) = 0;
+
+    // A line for whoever looks after the client: the debugger's output on Windows, standard
+    // error elsewhere.
+    virtual void OutputDebugStringA(const char* text) = 0;
+    virtual void GetLocalTime(SYSTEMTIME* time) = 0;
 };
 
 } // namespace toolkit

@@ -15,7 +15,9 @@ using BOOL = std::int32_t;
 
 // A pointer-sized integer: the window-procedure slot holds one. It is 32 bits wide on the
 // client's home platform and as wide as a pointer elsewhere.
+using WORD = std::uint16_t;
 using LONG_PTR = std::intptr_t;
+using DWORD_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
@@ -36,6 +38,9 @@ inline constexpr Bool16 kTrue = -1;
 inline constexpr Bool16 kFalse = 0;
 
 inline constexpr HWND HWND_TOPMOST = static_cast<HWND>(-1);
+// SendMessageTimeoutA to every top-level window, hidden ones included.
+inline constexpr HWND HWND_BROADCAST = 0xFFFF;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 inline constexpr int GWL_WNDPROC = -4;
 
 inline constexpr UINT SWP_NOSIZE = 0x0001;

@@ -15,7 +15,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -263,6 +265,44 @@ toolkit::BOOL GtkSystem::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit::B
 
 toolkit::BOOL GtkSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD) {
     return requestSessionEnd(flags) ? 1 : 0;
+}
+
+toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD, toolkit::NOTIFYICONDATAA_V2*) {
+    return 0;
+}
+
+toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,
+                                                toolkit::LPARAM, toolkit::UINT, toolkit::UINT,
+                                                toolkit::DWORD_PTR*) {
+    return 0;
+}
+
+toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO*) {
+    return 0;
+}
+
+void GtkSystem::OutputDebugStringA(const char* text) {
+    if (text) {
+        std::fputs(text, stderr);
+    }
+}
+
+void GtkSystem::GetLocalTime(toolkit::SYSTEMTIME* time) {
+    if (!time) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    *time = {static_cast<toolkit::WORD>(local.tm_year + 1900),
+             static_cast<toolkit::WORD>(local.tm_mon + 1),
+             static_cast<toolkit::WORD>(local.tm_wday),
+             static_cast<toolkit::WORD>(local.tm_mday),
+             static_cast<toolkit::WORD>(local.tm_hour),
+             static_cast<toolkit::WORD>(local.tm_min),
+             static_cast<toolkit::WORD>(local.tm_sec),
+             static_cast<toolkit::WORD>(now.tv_nsec / 1000000)};
 }
 
 } // namespace platform::gtk

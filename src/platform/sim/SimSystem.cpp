@@ -226,4 +226,33 @@ toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reaso
     return 1;
 }
 
+toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD, toolkit::NOTIFYICONDATAA_V2*) {
+    return 0;
+}
+
+toolkit::LRESULT SimSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,
+                                                toolkit::LPARAM, toolkit::UINT, toolkit::UINT,
+                                                toolkit::DWORD_PTR*) {
+    return 0;
+}
+
+toolkit::BOOL SimSystem::FlashWindowEx(toolkit::FLASHWINFO*) {
+    return 0;
+}
+
+void SimSystem::OutputDebugStringA(const char*) {}
+
+void SimSystem::GetLocalTime(toolkit::SYSTEMTIME* time) {
+    // The virtual clock starts at 08:00 on the day of the first test run.
+    const auto minutes = 8 * 60 + m_platform.clock().now() / 60000;
+    *time = {2026,
+             12,
+             1,
+             21,
+             static_cast<toolkit::WORD>(minutes / 60 % 24),
+             static_cast<toolkit::WORD>(minutes % 60),
+             0,
+             0};
+}
+
 } // namespace platform::sim

@@ -26,6 +26,13 @@ public:
     toolkit::UINT RegisterWindowMessageA(const char* name) override;
     toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
                                     toolkit::NOTIFYICONDATAA_V1* data) override;
+    toolkit::LRESULT SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
+                                         toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                                         toolkit::UINT flags, toolkit::UINT timeoutMs,
+                                         toolkit::DWORD_PTR* result) override;
+    toolkit::BOOL FlashWindowEx(toolkit::FLASHWINFO* info) override;
+    toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
+                                    toolkit::NOTIFYICONDATAA_V2* data) override;
     toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                             const char* defaultValue, char* buffer,
                                             toolkit::DWORD size, const char* fileName) override;
@@ -45,6 +52,8 @@ public:
                                         toolkit::TOKEN_PRIVILEGES2* previousState,
                                         toolkit::DWORD* returnLength) override;
     toolkit::BOOL ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) override;
+    void OutputDebugStringA(const char* text) override;
+    void GetLocalTime(toolkit::SYSTEMTIME* time) override;
 
 private:
     SimPlatform& m_platform;

@@ -30,6 +30,17 @@ struct ToolkitNumbers {
                   wmMouseMove = toolkit::WM_MOUSEMOVE, wmLButtonDblClk = toolkit::WM_LBUTTONDBLCLK,
                   wmRButtonDown = toolkit::WM_RBUTTONDOWN, wmRButtonUp = toolkit::WM_RBUTTONUP;
     toolkit::WPARAM sizeRestored = toolkit::SIZE_RESTORED, sizeMinimized = toolkit::SIZE_MINIMIZED;
+    toolkit::UINT nifInfo = toolkit::NIF_INFO;
+    toolkit::DWORD niifNone = toolkit::NIIF_NONE, niifInfo = toolkit::NIIF_INFO,
+                   niifNoSound = toolkit::NIIF_NOSOUND;
+    toolkit::UINT ninBalloonShow = toolkit::NIN_BALLOONSHOW,
+                  ninBalloonHide = toolkit::NIN_BALLOONHIDE,
+                  ninBalloonTimeout = toolkit::NIN_BALLOONTIMEOUT,
+                  ninBalloonUserClick = toolkit::NIN_BALLOONUSERCLICK;
+    toolkit::DWORD flashwStop = toolkit::FLASHW_STOP, flashwCaption = toolkit::FLASHW_CAPTION,
+                   flashwTray = toolkit::FLASHW_TRAY, flashwAll = toolkit::FLASHW_ALL,
+                   flashwTimer = toolkit::FLASHW_TIMER, flashwTimerNoFg = toolkit::FLASHW_TIMERNOFG;
+    toolkit::UINT smtoAbortIfHung = toolkit::SMTO_ABORTIFHUNG;
 };
 constexpr ToolkitNumbers kToolkit;
 
@@ -61,6 +72,35 @@ ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, uCallbackMessage);
 ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V1, NOTIFYICONDATAA, hIcon);
 static_assert(offsetof(toolkit::NOTIFYICONDATAA_V1, szTip) == offsetof(NOTIFYICONDATAA, szTip));
 static_assert(sizeof(toolkit::NOTIFYICONDATAA_V1::szTip) == 64);
+
+// The balloon's record is the second form of NOTIFYICONDATAA, up to the balloon's flags.
+static_assert(sizeof(toolkit::NOTIFYICONDATAA_V2) == NOTIFYICONDATAA_V2_SIZE);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, cbSize);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, hWnd);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, uID);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, uFlags);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, uCallbackMessage);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, hIcon);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, szTip);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, dwState);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, dwStateMask);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, szInfo);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, uTimeout);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, szInfoTitle);
+ORVANEKF_SAME_FIELD(NOTIFYICONDATAA_V2, NOTIFYICONDATAA, dwInfoFlags);
+
+static_assert(sizeof(toolkit::FLASHWINFO) == sizeof(FLASHWINFO));
+ORVANEKF_SAME_FIELD(FLASHWINFO, FLASHWINFO, cbSize);
+ORVANEKF_SAME_FIELD(FLASHWINFO, FLASHWINFO, hwnd);
+ORVANEKF_SAME_FIELD(FLASHWINFO, FLASHWINFO, dwFlags);
+ORVANEKF_SAME_FIELD(FLASHWINFO, FLASHWINFO, uCount);
+ORVANEKF_SAME_FIELD(FLASHWINFO, FLASHWINFO, dwTimeout);
+
+static_assert(sizeof(toolkit::SYSTEMTIME) == sizeof(SYSTEMTIME));
+ORVANEKF_SAME_FIELD(SYSTEMTIME, SYSTEMTIME, wYear);
+ORVANEKF_SAME_FIELD(SYSTEMTIME, SYSTEMTIME, wHour);
+ORVANEKF_SAME_FIELD(SYSTEMTIME, SYSTEMTIME, wMinute);
+ORVANEKF_SAME_FIELD(SYSTEMTIME, SYSTEMTIME, wMilliseconds);
 
 static_assert(sizeof(toolkit::OSVERSIONINFOA) == sizeof(OSVERSIONINFOA));
 ORVANEKF_SAME_FIELD(OSVERSIONINFOA, OSVERSIONINFOA, dwOSVersionInfoSize);
@@ -110,6 +150,18 @@ static_assert(kToolkit.wmSize == WM_SIZE && kToolkit.wmClose == WM_CLOSE &&
               kToolkit.wmLButtonDblClk == WM_LBUTTONDBLCLK &&
               kToolkit.wmRButtonDown == WM_RBUTTONDOWN && kToolkit.wmRButtonUp == WM_RBUTTONUP);
 static_assert(kToolkit.sizeRestored == SIZE_RESTORED && kToolkit.sizeMinimized == SIZE_MINIMIZED);
+static_assert(kToolkit.nifInfo == NIF_INFO && kToolkit.niifNone == NIIF_NONE &&
+              kToolkit.niifInfo == NIIF_INFO && kToolkit.niifNoSound == NIIF_NOSOUND);
+static_assert(kToolkit.ninBalloonShow == NIN_BALLOONSHOW &&
+              kToolkit.ninBalloonHide == NIN_BALLOONHIDE &&
+              kToolkit.ninBalloonTimeout == NIN_BALLOONTIMEOUT &&
+              kToolkit.ninBalloonUserClick == NIN_BALLOONUSERCLICK);
+static_assert(kToolkit.flashwStop == FLASHW_STOP && kToolkit.flashwCaption == FLASHW_CAPTION &&
+              kToolkit.flashwTray == FLASHW_TRAY && kToolkit.flashwAll == FLASHW_ALL &&
+              kToolkit.flashwTimer == FLASHW_TIMER && kToolkit.flashwTimerNoFg == FLASHW_TIMERNOFG);
+// HWND_BROADCAST is a cast in the system's header, which no constant expression may hold; the
+// transfer of the broadcast's handle is Win32System's.
+static_assert(kToolkit.smtoAbortIfHung == SMTO_ABORTIFHUNG);
 
 #undef ORVANEKF_SAME_FIELD
 

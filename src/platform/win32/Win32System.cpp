@@ -75,6 +75,25 @@ toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,
     return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
 }
 
+toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,
+                                             toolkit::NOTIFYICONDATAA_V2* data) {
+    return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
+}
+
+toolkit::LRESULT Win32System::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
+                                                  toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                                                  toolkit::UINT flags, toolkit::UINT timeoutMs,
+                                                  toolkit::DWORD_PTR* result) {
+    // The toolkit's handles are the system's numbers, HWND_BROADCAST's 0xFFFF included.
+    return ::SendMessageTimeoutA(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hWnd)), msg,
+                                 wParam, lParam, flags, timeoutMs,
+                                 reinterpret_cast<PDWORD_PTR>(result));
+}
+
+toolkit::BOOL Win32System::FlashWindowEx(toolkit::FLASHWINFO* info) {
+    return ::FlashWindowEx(reinterpret_cast<PFLASHWINFO>(info));
+}
+
 toolkit::DWORD Win32System::GetPrivateProfileStringA(const char* section, const char* key,
                                                      const char* defaultValue, char* buffer,
                                                      toolkit::DWORD size, const char* fileName) {
@@ -138,6 +157,14 @@ toolkit::BOOL Win32System::AdjustTokenPrivileges(toolkit::HANDLE token, toolkit:
 
 toolkit::BOOL Win32System::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) {
     return ::ExitWindowsEx(flags, reason);
+}
+
+void Win32System::OutputDebugStringA(const char* text) {
+    ::OutputDebugStringA(text);
+}
+
+void Win32System::GetLocalTime(toolkit::SYSTEMTIME* time) {
+    ::GetLocalTime(reinterpret_cast<LPSYSTEMTIME>(time));
 }
 
 } // namespace platform::win32
