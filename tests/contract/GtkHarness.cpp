@@ -3,6 +3,7 @@
 // server on loopback.
 
 #include "ContractHarness.h"
+#include "ContractServerProcess.h"
 #include "platform/common/WindowSlots.h"
 #include "platform/gtk/GtkPlatform.h"
 
@@ -18,71 +19,26 @@
 #include <unistd.h>
 #include <vector>
 
-#ifndef ORVANEKF_PYTHON3
-#error "ORVANEKF_PYTHON3 names the Python interpreter for the contract server; the build sets it"
-#endif
-#ifndef ORVANEKF_CONTRACT_SERVER
-#error "ORVANEKF_CONTRACT_SERVER names contract_server.py; the build sets it"
-#endif
-
 namespace toolkit::test {
 
 namespace {
-
-// The server runs in a process group of its own, so that stopping the group also stops the
-// interpreter behind a launcher script (a version manager's python3 shim, say).
-void ownProcessGroup(gpointer) {
-    setpgid(0, 0);
-}
 
 // contract_server.py, started at the first test that asks for it and stopped when the test
 // process ends.
 class ContractServer {
 public:
-    static const std::string& base() { return instance().m_base; }
-    static const std::string& tlsBase() { return instance().m_tlsBase; }
-
-    ~ContractServer() {
-        kill(-m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+    static std::string base() {
+        return "http://127.0.0.1:" + std::to_string(instance().port()) + "/";
+    }
+    static std::string tlsBase() {
+        return "https://127.0.0.1:" + std::to_string(instance().tlsPort()) + "/";
     }
 
 private:
-    static ContractServer& instance() {
-        static ContractServer server;
+    static ContractServerProcess& instance() {
+        static ContractServerProcess server;
         return server;
     }
-
-    ContractServer() {
-        gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3),
-                         const_cast<gchar*>(ORVANEKF_CONTRACT_SERVER), nullptr};
-        gint out = -1;
-        GError* error = nullptr;
-        if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                      &ownProcessGroup, nullptr, &m_pid, nullptr, &out, nullptr,
-                                      &error)) {
-            const std::string message = error->message;
-            g_error_free(error);
-            throw std::runtime_error("cannot start the contract server: " + message);
-        }
-        // Its first line is its two ports, plain and TLS.
-        FILE* lines = fdopen(out, "r");
-        int port = 0;
-        int tlsPort = 0;
-        const bool read = lines && std::fscanf(lines, "%d %d", &port, &tlsPort) == 2;
-        if (lines) {
-            std::fclose(lines);
-        }
-        if (!read || port <= 0 || tlsPort <= 0) {
-            throw std::runtime_error("the contract server gave no ports");
-        }
-        m_base = "http://127.0.0.1:" + std::to_string(port) + "/";
-        m_tlsBase = "https://127.0.0.1:" + std::to_string(tlsPort) + "/";
-    }
-
-    GPid m_pid = 0;
-    std::string m_base;
-    std::string m_tlsBase;
 };
 
 // A loopback port that is bound but does not listen, so a connection to it is refused at once

@@ -8,6 +8,7 @@ refuse. Prints the two ports on the first line of standard output ("PORT TLSPORT
 until killed.
 """
 import http.server
+import os
 import pathlib
 import select
 import shutil
@@ -216,11 +217,25 @@ def untrusted_server():
     return server
 
 
+def announce(port, tls_port):
+    """Tells the harness both ports in one write, then lets go of standard output.
+
+    With PYTHONUNBUFFERED set, print() writes each of its pieces on its own; a harness that
+    had read the first number and closed the pipe then made the next piece fail with a broken
+    pipe, and the server died. One write puts the whole line in the pipe at once, and since
+    nothing is written after it, the harness may close its end whenever it likes.
+    """
+    os.write(sys.stdout.fileno(), f"{port} {tls_port}\n".encode("ascii"))
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, sys.stdout.fileno())
+    os.close(devnull)
+
+
 def main():
     server = Server(("127.0.0.1", 0), Handler)
     tls = untrusted_server()
     threading.Thread(target=tls.serve_forever, daemon=True).start()
-    print(server.server_address[1], tls.server_address[1], flush=True)
+    announce(server.server_address[1], tls.server_address[1])
     server.serve_forever()
 
 

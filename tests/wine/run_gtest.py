@@ -30,13 +30,17 @@ def main():
                 script, variable = args.server
                 server = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE,
                                           text=True)
-                ports = server.stdout.readline().split()
-                if not ports:
-                    raise RuntimeError("the test server %s did not start" % script)
+                # The server writes its ports, plain and TLS, as one line once both listen,
+                # then closes its output; a line that does not come whole means it failed.
+                line = server.stdout.readline()
+                server.stdout.close()
+                ports = line.split()
+                if len(ports) != 2 or not all(port.isdigit() for port in ports):
+                    raise RuntimeError("the test server %s gave no ports (its first line: %r; "
+                                       "its exit status: %s)" % (script, line, server.poll()))
                 extra_env[variable] = "http://127.0.0.1:%s/" % ports[0]
-                # A second port serves HTTPS with a certificate nobody trusts.
-                if len(ports) > 1:
-                    extra_env[variable + "_TLS"] = "https://127.0.0.1:%s/" % ports[1]
+                # The second port serves HTTPS with a certificate nobody trusts.
+                extra_env[variable + "_TLS"] = "https://127.0.0.1:%s/" % ports[1]
             with wine_session.WineSession(args.prefix, "gtest") as session:
                 # The executable's own output is the test's: it goes straight to ours.
                 process = session.start(args.exe, "--gtest_color=no", *args.gtest_args,

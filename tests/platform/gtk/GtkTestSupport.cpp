@@ -70,43 +70,7 @@ void requestClose(unsigned long window) {
     XFlush(display);
 }
 
-namespace {
-
-// The server runs in a process group of its own, so that stopping the group also stops the
-// interpreter behind a launcher script (a version manager's python3 shim, say).
-void ownProcessGroup(gpointer) {
-    setpgid(0, 0);
-}
-
-} // namespace
-
-TestServer::TestServer() {
-    gchar* argv[] = {const_cast<gchar*>(ORVANEKF_PYTHON3),
-                     const_cast<gchar*>(ORVANEKF_CONTRACT_SERVER), nullptr};
-    gint out = -1;
-    GPid pid = 0;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                  &ownProcessGroup, nullptr, &pid, nullptr, &out, nullptr,
-                                  nullptr)) {
-        throw std::runtime_error("cannot start the test server");
-    }
-    m_pid = pid;
-    FILE* lines = fdopen(out, "r");
-    int port = 0;
-    const bool read = lines && std::fscanf(lines, "%d", &port) == 1;
-    if (lines) {
-        std::fclose(lines);
-    }
-    if (!read) {
-        throw std::runtime_error("the test server gave no port");
-    }
-    m_base = "http://127.0.0.1:" + std::to_string(port);
-}
-
-TestServer::~TestServer() {
-    kill(-m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-}
+TestServer::TestServer() : m_base("http://127.0.0.1:" + std::to_string(m_process.port())) {}
 
 std::string TestServer::url(const std::string& path) const {
     return m_base + path;

@@ -5,6 +5,7 @@
 // would (xdotool, xprop), and a small web server of their own.
 
 #include "ContractHarness.h"
+#include "ContractServerProcess.h"
 #include "platform/gtk/GtkPlatform.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,10 @@ void requestClose(unsigned long window);
 class TestServer {
 public:
     TestServer();
-    ~TestServer();
-    TestServer(const TestServer&) = delete;
-    TestServer& operator=(const TestServer&) = delete;
     std::string url(const std::string& path) const;
 
 private:
-    int m_pid = 0;
+    toolkit::test::ContractServerProcess m_process;
     std::string m_base;
 };
 
