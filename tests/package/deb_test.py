@@ -30,6 +30,7 @@ import tempfile
 
 from orvanekf_test.checks import SKIPPED, Failure, check
 from orvanekf_test.client import ASSETS, ICON_SIZES, LOGIN_CAPTION
+from orvanekf_test.machine import machine_lock
 
 PACKAGE = "orvanekf"
 APP_DIR = "opt/orvanekf"
@@ -202,6 +203,12 @@ def apt_get(*arguments):
 
 
 def check_install(args):
+    # Only one run on the machine at a time installs and removes the package.
+    with machine_lock("package"):
+        return install_and_remove(args)
+
+
+def install_and_remove(args):
     if os.geteuid() != 0 or not shutil.which("apt-get"):
         print("installing a package needs root and apt-get: skipped")
         return SKIPPED

@@ -32,6 +32,7 @@ import sys
 import time
 
 from orvanekf_test import wine_registry, wine_session
+from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import SKIPPED, Failure, check
 from orvanekf_test.client import LOGIN_CAPTION
 from orvanekf_test.waiting import eventually
@@ -260,7 +261,10 @@ def main():
         if not check_file.is_file():
             print(f"FAILED: {check_file} was not built")
             return 1
-        with wine_session.WineSession(args.prefix, "installer") as session:
+        # The installed client asks for its login page on the help desk's port of the Wine
+        # cases, which no other run on the machine may use meanwhile.
+        with machine_lock("helpdesk-port"), \
+                wine_session.WineSession(args.prefix, "installer") as session:
             started = time.monotonic()
             try:
                 scenario(args, session)

@@ -23,6 +23,7 @@ import threading
 import time
 
 from orvanekf_test import trust, wine_session
+from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
@@ -392,6 +393,12 @@ def main():
 
     def body():
         wine_session.require_tools()
+        # The help desk listens on the port of the host the client was built for, which no other
+        # run on the machine may hold meanwhile.
+        with machine_lock("helpdesk-port"):
+            return run_case()
+
+    def run_case():
         desk = HelpDesk(args.host)
         try:
             with wine_session.WineSession(args.prefix, args.case) as session:
