@@ -25,7 +25,6 @@ from steps import (CONSOLE_AREA, LOGIN_AREA, console, drag_title_bar, gone_from_
 
 # Where the agent drags the login window by its title bar before logging in.
 MOVED_TO = (240, 160)
-BLINK_SECONDS = 4
 # The chime is msg.wav, about 0.75 s of sound.
 CHIME_LENGTHS = (0.5, 1.2)
 CHIME_SECONDS = 10
@@ -112,7 +111,7 @@ def scenario(run):
             raise AssertionError(f"the chat page took the message with {status}")
         first = helpdesk.wait_for_request("a poll answer with the message",
                                           poll_answer(empty=False), since)
-        assert_blinking(tray, BLINK_SECONDS)
+        assert_blinking(tray)
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, CHIME_SECONDS)
 
     with run.step("a second message makes the answer longer: the chime plays again"):
@@ -123,7 +122,7 @@ def scenario(run):
             "a longer poll answer",
             lambda r: poll_answer(empty=False)(r) and r.size > first.size, since)
         wait_for("the second chime", lambda: len(recorder.sounds()) >= 2, CHIME_SECONDS)
-        assert_blinking(tray, BLINK_SECONDS)
+        assert_blinking(tray)
 
     with run.step("answering in the console ends the alert: the icon stays in colour, no more "
                   "chimes"):

@@ -24,8 +24,6 @@ from fault_desk import FAULTS, FaultDesk
 from steps import console, login_window, poll_answer
 
 CYCLE_SECONDS = 3
-# Long enough for several swaps of a 500 ms blink.
-BLINK_SECONDS = 3
 # The help desk's own port; the proxy has the one the client was built for.
 HELPDESK_PORT = 8181
 # The client's bounds (its total time-out is 2.5 s) and a margin for a loaded machine.
@@ -72,7 +70,7 @@ def scenario(run):
             raise AssertionError("the chat page did not take the message")
         recorder = run.own(Recorder(run.desktop, run.artifacts / "sound.s16le"))
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, 10)
-        assert_blinking(tray, BLINK_SECONDS)
+        assert_blinking(tray)
     before = usage(client.pid)
 
     for mode, what in FAULTS.items():
@@ -113,7 +111,7 @@ def scenario(run):
             wait_for("the chime", lambda: len(recorder.sounds()) > chimes, 2 * CYCLE_SECONDS + 1)
             print(f"     the alert came {time.monotonic() - begun:.1f} s after the help desk "
                   "behaved again", flush=True)
-            assert_blinking(tray, BLINK_SECONDS)
+            assert_blinking(tray)
 
     with run.step("across the table the client's memory and open files did not grow"):
         after = usage(client.pid)

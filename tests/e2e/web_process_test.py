@@ -30,7 +30,6 @@ WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 characters of a process's
 # WebKit may start a helper a moment after a page is shown: the count must hold this long.
 COUNT_HOLDS_SECONDS = 3
 CHIME_SECONDS = 10
-BLINK_SECONDS = 3
 LOG_LINE = "the web process ended"
 
 
@@ -103,7 +102,7 @@ def scenario(run):
         first = helpdesk.wait_for_request("a poll answer with the message",
                                           poll_answer(empty=False), since)
         wait_for("the chime", lambda: len(recorder.sounds()) >= 1, CHIME_SECONDS)
-        assert_blinking(tray, BLINK_SECONDS, times=1)
+        assert_blinking(tray, times=1)
 
     with run.step("the web process killed (SIGKILL): the client lives, both pages load again "
                   "in one new web process, the log says so once"):
@@ -132,7 +131,7 @@ def scenario(run):
             "a longer poll answer",
             lambda r: poll_answer(empty=False)(r) and r.size > first.size, since)
         wait_for("the second chime", lambda: len(recorder.sounds()) >= 2, CHIME_SECONDS)
-        assert_blinking(tray, BLINK_SECONDS, times=1)
+        assert_blinking(tray, times=1)
 
     with run.step("the agent answers in the reloaded console: the alert ends"):
         if answer_first_waiting(screen, drive, helpdesk, new_console, "您好，请讲。") != 303:

@@ -30,7 +30,6 @@ from steps import gone_from_screen, login_window, one, poll_answer, request_to
 
 HERE = Path(__file__).resolve().parent
 PANEL_SECONDS = 20
-BLINK_SECONDS = 4
 EXIT_SECONDS = 10
 # After a double click, long enough for any second console opening to show in the help desk's
 # log.
@@ -172,7 +171,7 @@ def scenario(run):
             raise AssertionError("the chat page did not take the message")
         helpdesk.wait_for_request("a poll answer with the message", poll_answer(empty=False),
                                   since)
-        assert_blinking(panel, BLINK_SECONDS)
+        assert_blinking(panel)
 
     icon = wait_for("the icon's place", panel.icon)
     with run.step("the right button opens the item's menu with Hide disabled; Open brings the "

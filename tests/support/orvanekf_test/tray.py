@@ -18,6 +18,9 @@ MIXED = "mixed"
 
 # How often a look at an icon is taken while it is watched.
 SAMPLE_SECONDS = 0.1
+# The longest a blinking icon is watched for its pictures: far longer than the few seconds a
+# blink takes, since a look itself takes long on a loaded machine.
+BLINK_WITHIN_SECONDS = 30
 
 # The pictures are 24 pixels square and about a third transparent: hundreds of pixels of ink.
 # A few stray pixels either way are the edge of the bar or the swap caught half-way.
@@ -117,22 +120,21 @@ class Tray:
         return [row for row in rows if row.bottom - row.top >= 4]
 
 
-def looks_over(icon, seconds):
-    """The looks of an icon (anything with a look(): the jwm tray, XFCE's panel), sampled for a
-    while, with repeats folded: colour, grey, colour ..."""
+def assert_blinking(icon, *, times=2, within=BLINK_WITHIN_SECONDS):
+    """Fails unless the icon shows its colour and its grey picture, each at least `times` times,
+    within `within` seconds.
+
+    It watches until it has seen that, not for a fixed while: each look grabs the screen, which
+    a loaded machine makes take a second or more, and a fixed window of a few seconds then held
+    too few looks to see a 500 ms blink twice."""
     looks = []
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + within
     while time.monotonic() < deadline:
         look = icon.look()
-        if not looks or looks[-1] != look:
+        if look in (COLOUR, GREY) and (not looks or looks[-1] != look):
             looks.append(look)
+        if looks.count(GREY) >= times and looks.count(COLOUR) >= times:
+            return
         time.sleep(SAMPLE_SECONDS)
-    return looks
-
-
-def assert_blinking(icon, seconds, times=2):
-    """Fails unless the icon showed its colour and its grey picture, each at least `times` times,
-    within `seconds`."""
-    looks = [look for look in looks_over(icon, seconds) if look in (COLOUR, GREY)]
-    if looks.count(GREY) < times or looks.count(COLOUR) < times:
-        raise AssertionError(f"the tray icon does not blink between colour and grey: {looks}")
+    raise AssertionError(f"the tray icon does not blink between colour and grey within "
+                         f"{within} s: {looks}")
