@@ -126,7 +126,8 @@ def scenario(run):
 
     with run.step("answering in the console ends the alert: the icon stays in colour, no more "
                   "chimes"):
-        reply = "您好，请讲。"
+        # Typed on the keyboard map's own keys: see Drive.type for why not in Chinese.
+        reply = "Hello, how can I help you?"
         status = answer_first_waiting(screen, drive, helpdesk, first_console, reply)
         if status != 303:
             raise AssertionError(f"the reply form's post got {status}")

@@ -134,7 +134,7 @@ def scenario(run):
         assert_blinking(tray, times=1)
 
     with run.step("the agent answers in the reloaded console: the alert ends"):
-        if answer_first_waiting(screen, drive, helpdesk, new_console, "您好，请讲。") != 303:
+        if answer_first_waiting(screen, drive, helpdesk, new_console, "Hello!") != 303:
             raise AssertionError("the reply form's post failed")
         since = helpdesk.mark()
         helpdesk.wait_for_request("an empty poll answer", poll_answer(empty=True), since)

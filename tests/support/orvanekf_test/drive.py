@@ -52,7 +52,13 @@ class Drive:
         time.sleep(SETTLE_SECONDS)
 
     def type(self, text):
-        """Types text, Chinese included, into whatever has the keyboard focus."""
+        """Types text into whatever has the keyboard focus.
+
+        A character that is not on the keyboard map (Chinese, say) is typed by remapping a
+        spare key for it, one character after another, and a client that reads a key press
+        only after the next remap reads the next character: on a loaded desktop about one text
+        in four lost characters that way. A test that checks what arrived types only what is
+        on the map (ASCII)."""
         self._xdotool("type", "--delay", TYPE_DELAY_MS, "--", text)
 
     def key(self, *keys):
