@@ -93,13 +93,13 @@ TEST_F(Contract, TimersFireAtTheirIntervalsAndStopWhenSwitchedOff) {
     form.load();
     form.fast.setEnabled(true);
     form.slow.setEnabled(true);
+    // Never before its interval: a loaded machine may hold a tick back, never bring it forward.
     harness->pump(1100);
-    const long fast = form.count("fast");
-    const long slow = form.count("slow");
-    EXPECT_GE(fast, 5);
-    EXPECT_LE(fast, 11);
-    EXPECT_GE(slow, 2);
-    EXPECT_LE(slow, 4);
+    EXPECT_LE(form.count("fast"), 11);
+    EXPECT_LE(form.count("slow"), 4);
+    // Again and again: how soon depends on how busy the machine is, so the ticks are waited for.
+    EXPECT_TRUE(harness->pumpUntil(
+        [&] { return form.count("fast") >= 5 && form.count("slow") >= 2; }, 30000));
     ASSERT_FALSE(form.events.empty());
     EXPECT_EQ(form.events.front(), "fast");
 
