@@ -8,6 +8,8 @@
 #   /etc/orvanekf/Orvanekf.ini          the machine's shared settings (the help desk's address),
 #                                       a commented example; a conffile, so an upgrade keeps
 #                                       the administrator's changes and a purge removes it
+#   /etc/xdg/autostart/orvanekf.desktop starts the client at every user's sign-in, with the
+#                                       menu entry's command; a conffile too
 # The libraries it depends on are found by dpkg-shlibdeps in the binary itself.
 
 set(ORVANEKF_DEB_SOURCES ${CMAKE_SOURCE_DIR}/packaging/linux)
@@ -37,6 +39,8 @@ install(FILES ${ORVANEKF_DEB_STAGING}/orvanekf DESTINATION usr/bin)
 
 install(FILES ${ORVANEKF_DEB_SOURCES}/orvanekf.desktop DESTINATION usr/share/applications)
 install(FILES ${ORVANEKF_DEB_SOURCES}/Orvanekf.ini DESTINATION etc/orvanekf)
+install(FILES ${ORVANEKF_DEB_SOURCES}/orvanekf-autostart.desktop DESTINATION etc/xdg/autostart
+        RENAME orvanekf.desktop)
 install(FILES ${ORVANEKF_DEB_SOURCES}/lintian-overrides
         DESTINATION usr/share/lintian/overrides RENAME orvanekf)
 

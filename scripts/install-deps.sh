@@ -19,9 +19,11 @@ for part in "$@"; do
     # The fuzz harnesses: clang with libFuzzer's runtime (libclang-rt-14-dev holds it, with the
     # sanitizers' runtimes).
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    # The packages: dpkg-shlibdeps and lintian for the .deb, wmctrl to close the installed
-    # client's window as its close box does, NSIS for the Windows installer.
-    package) packages+=(dpkg-dev lintian wmctrl nsis) ;;
+    # The packages: dpkg-shlibdeps and lintian for the .deb, desktop-file-validate for its
+    # desktop entries, rpm for CPack's RPM generator and the .rpm's checks, wmctrl to close the
+    # installed client's window as its close box does, NSIS for the Windows installer, wixl
+    # and msitools (msiinfo, msibuild) for the MSI.
+    package) packages+=(dpkg-dev lintian desktop-file-utils rpm wmctrl nsis wixl msitools) ;;
     # The benchmarks' references (Chromium), their eyes on the X server (python3-xlib), the
     # loopback capture of the polls (tcpdump), the plots (python3-matplotlib), and objdump for
     # the Win32 executable's imports.
