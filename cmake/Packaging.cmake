@@ -1,5 +1,6 @@
 # The packages the client is handed out in: a Debian package of the Linux client (CPack's DEB
-# generator, `cmake --build --preset linux --target package`) and a per-user installer of the
+# generator, `cmake --build --preset linux --target package`), an RPM package of it from the
+# same install rules (CPack's RPM generator, `--target rpm`) and a per-user installer of the
 # Windows client (NSIS, `cmake --build --preset win32 --target installer`).
 
 set(ORVANEKF_MAINTAINER "Orvanekf developers <orvanekf@example.com>" CACHE STRING
@@ -7,6 +8,8 @@ set(ORVANEKF_MAINTAINER "Orvanekf developers <orvanekf@example.com>" CACHE STRIN
 
 if(ORVANEKF_WITH_GTK)
     include(${CMAKE_CURRENT_LIST_DIR}/PackagingDeb.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/PackagingRpm.cmake)
+    include(CPack)
 endif()
 if(ORVANEKF_WITH_WIN32)
     include(${CMAKE_CURRENT_LIST_DIR}/PackagingNsis.cmake)
