@@ -8,12 +8,16 @@
 #   /etc/orvanekf/Orvanekf.ini          the machine's shared settings (the help desk's address),
 #                                       a commented example; a conffile, so an upgrade keeps
 #                                       the administrator's changes and a purge removes it
+#   /etc/xdg/autostart/orvanekf.desktop starts the client at every user's sign-in, with the
+#                                       menu entry's command; a conffile too
 # The libraries it depends on are found by dpkg-shlibdeps in the binary itself.
 
 set(ORVANEKF_DEB_SOURCES ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(ORVANEKF_DEB_STAGING ${CMAKE_BINARY_DIR}/packaging)
 set(ORVANEKF_VERSION ${PROJECT_VERSION})
 set(ORVANEKF_APP_DIR opt/orvanekf)
+# Every file both packages hold; the few that are Debian's alone name their own component.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME client)
 
 install(TARGETS Orvanekf RUNTIME DESTINATION ${ORVANEKF_APP_DIR})
 # The build keeps its debugging information (RelWithDebInfo). The packaged client goes without
@@ -37,8 +41,11 @@ install(FILES ${ORVANEKF_DEB_STAGING}/orvanekf DESTINATION usr/bin)
 
 install(FILES ${ORVANEKF_DEB_SOURCES}/orvanekf.desktop DESTINATION usr/share/applications)
 install(FILES ${ORVANEKF_DEB_SOURCES}/Orvanekf.ini DESTINATION etc/orvanekf)
+install(FILES ${ORVANEKF_DEB_SOURCES}/orvanekf-autostart.desktop DESTINATION etc/xdg/autostart
+        RENAME orvanekf.desktop)
+# Debian's own: the .rpm leaves this component out (PackagingRpm.cmake).
 install(FILES ${ORVANEKF_DEB_SOURCES}/lintian-overrides
-        DESTINATION usr/share/lintian/overrides RENAME orvanekf)
+        DESTINATION usr/share/lintian/overrides RENAME orvanekf COMPONENT debian)
 
 # The documents carry the version and the maintainer. The manual page and the changelog go in
 # compressed, without a time stamp in the gzip header, so that the same sources give the same
@@ -90,4 +97,3 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANEKF_DEB_SOURCES}/postrm
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-include(CPack)

@@ -12,16 +12,21 @@ for part in "$@"; do
                       libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
                       gstreamer1.0-plugins-good libsystemd-dev libcpp-httplib-dev libsqlite3-dev
                       libsodium-dev libgtest-dev libgmock-dev) ;;
+    # The proxy scenario's desktop settings: GNOME's proxy schema and glib-networking's GNOME
+    # proxy resolver, which the client's browsers and poll ask.
     e2e) packages+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
                     dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
-                    gstreamer1.0-pulseaudio python3 python3-gi curl xfce4-panel xfconf) ;;
+                    gstreamer1.0-pulseaudio python3 python3-gi curl xfce4-panel xfconf
+                    gsettings-desktop-schemas glib-networking) ;;
     win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
     # The fuzz harnesses: clang with libFuzzer's runtime (libclang-rt-14-dev holds it, with the
     # sanitizers' runtimes).
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    # The packages: dpkg-shlibdeps and lintian for the .deb, wmctrl to close the installed
-    # client's window as its close box does, NSIS for the Windows installer.
-    package) packages+=(dpkg-dev lintian wmctrl nsis) ;;
+    # The packages: dpkg-shlibdeps and lintian for the .deb, desktop-file-validate for its
+    # desktop entries, rpm for CPack's RPM generator and the .rpm's checks, wmctrl to close the
+    # installed client's window as its close box does, NSIS for the Windows installer, wixl
+    # and msitools (msiinfo, msibuild) for the MSI.
+    package) packages+=(dpkg-dev lintian desktop-file-utils rpm wmctrl nsis wixl msitools) ;;
     # The benchmarks' references (Chromium), their eyes on the X server (python3-xlib), the
     # loopback capture of the polls (tcpdump), the plots (python3-matplotlib), and objdump for
     # the Win32 executable's imports.

@@ -18,6 +18,11 @@
 ; already names, else the client's built-in one), or silently "/ADDRESS=https://host/Lumrek/".
 ; It goes into [Server] Address of Orvanekf.ini; every other line of an existing file stays. A
 ; silent install without /ADDRESS= leaves the file alone.
+;
+; The start at sign-in: a page with the choice (ticked when the client starts at sign-in
+; already), or silently "/AUTOSTART=1" (and "/AUTOSTART=0" to stop it). It is the value
+; Orvanekf under the user's Run key; the uninstaller removes it. A silent install without
+; /AUTOSTART= leaves the value as it is, so a silent upgrade changes nothing.
 
 Unicode true
 ManifestDPIAware true
@@ -56,6 +61,7 @@ ShowUninstDetails nevershow
 
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom AddressPage AddressPageLeave
+Page custom AutostartPage AutostartPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -76,6 +82,13 @@ LangString AddressSubtitle ${LANG_SIMPCHINESE} "客户端连接的客服系统�
 LangString AddressSubtitle ${LANG_ENGLISH} "The help desk the client connects to."
 LangString AddressHelp ${LANG_SIMPCHINESE} "请输入客服系统的地址：主机名（例如 helpdesk.example.com），或完整地址（例如 https://helpdesk.example.com/Lumrek/）。它会写入 Orvanekf.ini 的 [Server] 节。"
 LangString AddressHelp ${LANG_ENGLISH} "Enter the help desk's address: its host (helpdesk.example.com, say), or the whole address (https://helpdesk.example.com/Lumrek/). It goes into section [Server] of Orvanekf.ini."
+
+LangString AutostartTitle ${LANG_SIMPCHINESE} "登录时启动"
+LangString AutostartTitle ${LANG_ENGLISH} "Start at sign-in"
+LangString AutostartSubtitle ${LANG_SIMPCHINESE} "不错过任何等待中的访客。"
+LangString AutostartSubtitle ${LANG_ENGLISH} "So that no waiting visitor goes unseen."
+LangString AutostartChoice ${LANG_SIMPCHINESE} "登录 Windows 时自动启动${CAPTION}"
+LangString AutostartChoice ${LANG_ENGLISH} "Start ${CAPTION} when I sign in to Windows"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${CAPTION}"
@@ -169,11 +182,72 @@ Function AddressPageLeave
     StrCpy $WriteAddress 1
 FunctionEnd
 
+; --- the start at sign-in -----------------------------------------------------------------------
+
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Orvanekf"
+
+; 1: write the Run value, 0: remove it, "": leave it as it is (a silent install without the
+; option).
+Var Autostart
+Var AutostartBox
+
+Function ReadAutostartOption
+    StrCpy $Autostart ""
+    ${GetParameters} $0
+    ; An option that is not there gives "", as any value but 1 and 0 does: nothing changes.
+    ${GetOptions} $0 "/AUTOSTART=" $1
+    ${If} $1 == "1"
+        StrCpy $Autostart 1
+    ${ElseIf} $1 == "0"
+        StrCpy $Autostart 0
+    ${EndIf}
+FunctionEnd
+
+Function AutostartPage
+    !insertmacro MUI_HEADER_TEXT "$(AutostartTitle)" "$(AutostartSubtitle)"
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateCheckbox} 0 0 100% 12u "$(AutostartChoice)"
+    Pop $AutostartBox
+    ${If} $Autostart == ""
+        ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+        ${If} $0 != ""
+            ${NSD_Check} $AutostartBox
+        ${EndIf}
+    ${ElseIf} $Autostart == 1
+        ${NSD_Check} $AutostartBox
+    ${EndIf}
+    nsDialogs::Show
+FunctionEnd
+
+Function AutostartPageLeave
+    ${NSD_GetState} $AutostartBox $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $Autostart 1
+    ${Else}
+        StrCpy $Autostart 0
+    ${EndIf}
+FunctionEnd
+
+Section "-Autostart"
+    ${If} $Autostart == 1
+        WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\Orvanekf.exe"'
+    ${ElseIf} $Autostart == 0
+        DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    ${EndIf}
+SectionEnd
+
+Section "-un.Autostart"
+    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+SectionEnd
+
 ; --- start and end -----------------------------------------------------------------------------
 
 Function .onInit
     !insertmacro WAIT_FOR_CLIENT_EXIT
     Call ReadAddressOption
+    Call ReadAutostartOption
 FunctionEnd
 
 Function un.onInit

@@ -26,12 +26,16 @@ float readEdge(const std::string& key, const std::string& ansiPath) {
     return toolkit::text::toSingle(value).value_or(0.0f);
 }
 
-std::string readAddress(const std::string& path) {
+std::string readServerValue(const char* key, const std::string& path) {
     toolkit::System& sys = toolkit::system();
     std::vector<char> buffer(kAddressBufferSize, '\0');
-    sys.GetPrivateProfileStringA(kServerSection, kAddressKey, "", buffer.data(), kAddressBufferSize,
+    sys.GetPrivateProfileStringA(kServerSection, key, "", buffer.data(), kAddressBufferSize,
                                  sys.toAnsi(path).c_str());
     return toolkit::text::trim(sys.fromAnsi(buffer.data()));
+}
+
+bool locks(const std::string& sharedFile) {
+    return !sharedFile.empty() && readServerValue(kLockKey, sharedFile) == "1";
 }
 
 } // namespace
@@ -60,11 +64,15 @@ Position ReadPosition(const std::string& path) {
 }
 
 ServerSetting ReadServerSetting(const std::string& userFile, const std::string& sharedFile) {
-    for (const std::string& file : {userFile, sharedFile}) {
+    // A locked shared file stands alone: the user's file is left out, not merely put second.
+    const std::vector<std::string> files = locks(sharedFile)
+                                               ? std::vector<std::string>{sharedFile}
+                                               : std::vector<std::string>{userFile, sharedFile};
+    for (const std::string& file : files) {
         if (file.empty()) {
             continue;
         }
-        std::string value = readAddress(file);
+        std::string value = readServerValue(kAddressKey, file);
         if (!value.empty()) {
             return {std::move(value), file};
         }

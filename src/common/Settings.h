@@ -30,6 +30,7 @@ Position ReadPosition(const std::string& path);
 
 inline constexpr const char* kServerSection = "Server";
 inline constexpr const char* kAddressKey = "Address";
+inline constexpr const char* kLockKey = "Lock";
 
 // The help desk's address as a settings file gives it, not yet checked.
 struct ServerSetting {
@@ -41,6 +42,12 @@ struct ServerSetting {
 // settings file, then the one shared by all users of the machine ("" when the platform has
 // none). An empty value counts as none, so that a file with "Address=" still lets the next one
 // or the built-in default apply.
+//
+// [Server] Lock=1 in the shared file locks the section: then the shared file's [Server] values
+// are the only ones read, and the user's file is not consulted for them at all, so that an
+// address an administrator presets cannot be overridden by an agent's own file. A locked shared
+// file without an address locks the built-in default. Lock counts only in the shared file, and
+// only with the value 1.
 ServerSetting ReadServerSetting(const std::string& userFile, const std::string& sharedFile);
 
 } // namespace common

@@ -8,7 +8,8 @@
 The package is BUILD/orvanekf_V_ARCH.deb, ARCH being dpkg's architecture.
 
 contents  what dpkg-deb shows of the package: its files, their modes and owner, the link, the
-          control fields, and what the files hold (the assets, the desktop entry, the icons).
+          control fields and conffiles, and what the files hold (the assets, the desktop
+          entry and the autostart entry, both valid to desktop-file-validate, the icons).
 lintian   lintian on the package, failing on an error or a warning.
 install   installs the package with apt-get, runs the installed client as an unprivileged user
           in a desktop session of its own (installed_client.py), and removes the package again,
@@ -41,8 +42,12 @@ LINKED_PACKAGES = ("libc6", "libstdc++6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "
 AGENT = "nobody"
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 SYSTEM_PYTHON = "/usr/bin/python3"
-# The machine's shared settings file, a conffile.
+# The machine's shared settings file and the entry that starts the client at sign-in: the
+# package's conffiles.
 SHARED_SETTINGS = "/etc/orvanekf/Orvanekf.ini"
+AUTOSTART = "/etc/xdg/autostart/orvanekf.desktop"
+CONFFILES = [SHARED_SETTINGS, AUTOSTART]
+MENU_ENTRY = "usr/share/applications/orvanekf.desktop"
 
 
 def run(*command, check=True, **kwargs):
@@ -70,14 +75,15 @@ def expected_entries():
     for name in ASSETS:
         add(f"{APP_DIR}/{name}", "-", "rw-r--r--")
     add("usr/bin/orvanekf", "l", f"/{APP_DIR}/Orvanekf")
-    add("usr/share/applications/orvanekf.desktop", "-", "rw-r--r--")
+    add(MENU_ENTRY, "-", "rw-r--r--")
     for size in ICON_SIZES:
         add(f"usr/share/icons/hicolor/{size}x{size}/apps/orvanekf.png", "-", "rw-r--r--")
     add("usr/share/man/man1/orvanekf.1.gz", "-", "rw-r--r--")
     add("usr/share/doc/orvanekf/changelog.gz", "-", "rw-r--r--")
     add("usr/share/doc/orvanekf/copyright", "-", "rw-r--r--")
     add("usr/share/lintian/overrides/orvanekf", "-", "rw-r--r--")
-    add(SHARED_SETTINGS[1:], "-", "rw-r--r--")
+    for conffile in CONFFILES:
+        add(conffile[1:], "-", "rw-r--r--")
     return entries
 
 
@@ -134,7 +140,7 @@ def check_contents(args):
     check(re.search(r"\*\s+postrm\s+#!/bin/sh", control),
           f"postrm is missing, not executable or not a shell script:\n{control}")
     conffiles = run("dpkg-deb", "-I", deb, "conffiles", check=False).stdout.split()
-    check(conffiles == [SHARED_SETTINGS], f"the package's conffiles are {conffiles}")
+    check(conffiles == CONFFILES, f"the package's conffiles are {conffiles}, not {CONFFILES}")
 
     with tempfile.TemporaryDirectory(prefix="orvanekf-deb.") as root:
         run("dpkg-deb", "-x", deb, root)
@@ -149,15 +155,22 @@ def check_contents(args):
                   f"the {size}x{size} theme icon is not the normal icon")
             check(png_size(icon) == (size, size), f"the {size}x{size} icon is {png_size(icon)}")
 
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(root / "usr/share/applications/orvanekf.desktop", encoding="utf-8")
-        desktop = entry["Desktop Entry"]
+        desktop = desktop_entry(root / MENU_ENTRY)
         for key, value in (("Type", "Application"), ("Name", LOGIN_CAPTION),
                            ("Exec", "orvanekf"), ("Icon", "orvanekf"),
                            ("Categories", "Network;"), ("Terminal", "false")):
             check(desktop.get(key) == value,
                   f"the desktop entry's {key} is {desktop.get(key)!r}, not {value!r}")
+        # The session starts the same program as the menu, and starts it: an entry that is
+        # hidden, limited to some desktops or switched off by a desktop's own key would not.
+        autostart = desktop_entry(root / AUTOSTART[1:])
+        for key in ("Type", "Name", "Exec", "Icon", "Terminal"):
+            check(autostart.get(key) == desktop.get(key),
+                  f"the autostart entry's {key} is {autostart.get(key)!r}, the menu entry's "
+                  f"{desktop.get(key)!r}")
+        for key in ("Hidden", "OnlyShowIn", "NotShowIn", "TryExec", "X-GNOME-Autostart-enabled"):
+            check(key not in autostart, f"the autostart entry has {key}={autostart.get(key)}")
+        check_valid_entries(root / MENU_ENTRY, root / AUTOSTART[1:])
 
         shared = (root / SHARED_SETTINGS[1:]).read_text(encoding="utf-8")
         lines = [line for line in shared.splitlines() if line and not line.startswith(";")]
@@ -169,6 +182,25 @@ def check_contents(args):
             check(f" {section} " not in sections, f"the client still has {section}")
     print(f"{deb}: {os.path.getsize(deb)} bytes, {len(listed)} entries, Depends: "
           f"{fields['Depends']}")
+
+
+def desktop_entry(path):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path, encoding="utf-8")
+    return entry["Desktop Entry"]
+
+
+def check_valid_entries(*paths):
+    """desktop-file-validate on each entry: no error and no warning (hints are advice)."""
+    check(shutil.which("desktop-file-validate"),
+          "desktop-file-validate is not installed (scripts/install-deps.sh package)")
+    for path in paths:
+        result = run("desktop-file-validate", str(path), check=False)
+        output = result.stdout + result.stderr
+        bad = [line for line in output.splitlines() if "error:" in line or "warning:" in line]
+        check(result.returncode == 0 and not bad,
+              f"desktop-file-validate finds fault with {path.name}:\n{output}")
 
 
 def check_lintian(args):
@@ -247,28 +279,34 @@ def install_and_remove(args):
                                        f"({session.returncode})")
         check(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
               "the settings went into the application folder")
-        # The administrator names the help desk; an upgrade keeps that, without asking.
+        # The administrator names the help desk and turns the start at sign-in off; an
+        # upgrade keeps both, without asking.
         edited = pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8").replace(
             ";Address=", "Address=")
         pathlib.Path(SHARED_SETTINGS).write_text(edited, encoding="utf-8")
+        edited_autostart = pathlib.Path(AUTOSTART).read_text(encoding="utf-8") + "Hidden=true\n"
+        pathlib.Path(AUTOSTART).write_text(edited_autostart, encoding="utf-8")
         apt_get("install", "--no-install-recommends", newer_version(args.deb, home))
         check(installed(), f"{PACKAGE} is not installed after the upgrade")
         check(pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8") == edited,
               f"the upgrade did not keep the edited {SHARED_SETTINGS}")
+        check(pathlib.Path(AUTOSTART).read_text(encoding="utf-8") == edited_autostart,
+              f"the upgrade did not keep the edited {AUTOSTART}")
 
         apt_get("remove", PACKAGE)
         check(not installed(), f"{PACKAGE} is still installed after apt-get remove")
         for path in ("/usr/bin/orvanekf", f"/{APP_DIR}/Orvanekf", f"/{APP_DIR}"):
             check(not os.path.lexists(path), f"{path} is still there after apt-get remove")
-        check(os.path.exists(SHARED_SETTINGS),
-              f"{SHARED_SETTINGS} went with apt-get remove; only a purge removes it")
+        for conffile in CONFFILES:
+            check(os.path.exists(conffile),
+                  f"{conffile} went with apt-get remove; only a purge removes it")
     finally:
         # Purging leaves nothing of the package on the machine, whatever failed before.
         if status():
             apt_get("purge", PACKAGE)
         shutil.rmtree(home, ignore_errors=True)
     check(not status(), f"dpkg still knows {PACKAGE} after apt-get purge: {status()}")
-    for path in (SHARED_SETTINGS, os.path.dirname(SHARED_SETTINGS)):
+    for path in (*CONFFILES, os.path.dirname(SHARED_SETTINGS)):
         check(not os.path.lexists(path), f"{path} is still there after apt-get purge")
     return 0
 

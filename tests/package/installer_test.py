@@ -15,7 +15,11 @@ In a Wine session of its own (orvanekf_test.wine_session):
      keeps; a second install finds it again;
   4. "SETUP.EXE /S /ADDRESS=..." writes [Server] Address into the settings file and keeps its
      other lines; a second address replaces the first;
-  5. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file and the folder too, and
+  5. "SETUP.EXE /S /AUTOSTART=1" writes the user's Run value for the installed client, a
+     silent install without the option keeps it, /AUTOSTART=0 removes it (a plain /S never
+     writes one);
+  6. "Uninstall.exe /S /REMOVESETTINGS" removes the settings file, the Run value and the
+     folder too, and
      after the system's restart (which deletes the uninstaller's own copy in %TEMP%) nothing
      the installer made is left.
 Throughout, the browser's document mode for the client: the installer writes the modern mode
@@ -39,6 +43,8 @@ from orvanekf_test.waiting import eventually
 from orvanekf_test.window_probe import WINDOW_CLASS, WM_CLOSE, Watch
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanekf"
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+RUN_VALUE = "Orvanekf"
 INSTALLED = {"Orvanekf.exe", "msg.wav", "exit.jpg", "Uninstall.exe"}
 # NSIS gives up with this status when its .onInit aborts.
 ABORTED = 2
@@ -104,6 +110,9 @@ class Installation:
 
     def registered(self):
         return self.registration() is not None
+
+    def run_value(self):
+        return wine_registry.value(self.session, RUN_KEY, RUN_VALUE)
 
     def browser_mode(self):
         return wine_registry.browser_mode(self.session)
@@ -187,6 +196,22 @@ def write_address(install, settings):
     print(f"/ADDRESS= wrote the address and kept the rest: {text!r}")
 
 
+def start_at_sign_in(install):
+    """/AUTOSTART=1 writes the Run value, a plain silent install keeps it, =0 removes it."""
+    expected = ("REG_SZ", f'"{install.windows_folder}\\Orvanekf.exe"')
+    check(install.setup("/AUTOSTART=1") == 0, "the install with /AUTOSTART=1 failed")
+    check(install.run_value() == expected,
+          f"the Run value is {install.run_value()}, not {expected}")
+    check(install.setup() == 0, "the silent upgrade failed")
+    check(install.run_value() == expected,
+          f"a silent install without /AUTOSTART= changed the Run value to {install.run_value()}")
+    check(install.setup("/AUTOSTART=0") == 0, "the install with /AUTOSTART=0 failed")
+    check(install.run_value() is None, f"/AUTOSTART=0 left the Run value {install.run_value()}")
+    check(install.setup("/AUTOSTART=1") == 0, "the second install with /AUTOSTART=1 failed")
+    check(install.run_value() == expected, "the second /AUTOSTART=1 wrote no Run value")
+    print(f"/AUTOSTART= wrote and removed the Run value {expected[1]}")
+
+
 def scenario(args, session):
     install = Installation(args, session)
     before = install.snapshot()
@@ -195,6 +220,7 @@ def scenario(args, session):
 
     check(install.setup() == 0, "the silent install failed")
     install.check_installed()
+    check(install.run_value() is None, f"a plain silent install wrote {install.run_value()}")
     check(install.browser_mode() == MODERN_MODE,
           f"the installer left the browser's mode at {install.browser_mode()!r}")
     installed = install.snapshot() - before
@@ -226,8 +252,10 @@ def scenario(args, session):
           f"the installer changed the user's browser mode to {install.browser_mode()!r}")
 
     write_address(install, settings)
+    start_at_sign_in(install)
 
     install.uninstall("/REMOVESETTINGS")
+    check(install.run_value() is None, f"the uninstaller left the Run value {install.run_value()}")
     check(install.browser_mode() == own_mode,
           f"the uninstaller changed the user's browser mode to {install.browser_mode()!r}")
     install.set_browser_mode(None)

@@ -1,6 +1,7 @@
 // The help desk's address: section "Server", key "Address" of the user's settings file, then of
-// the machine's shared one, then the built-in default; checked and put into its normal form, and
-// a local page in the login window's browser for a value that does not parse.
+// the machine's shared one, then the built-in default (the shared file alone when it holds
+// Lock=1); checked and put into its normal form, and a local page in the login window's browser
+// for a value that does not parse.
 
 #include "common/ServerAddress.h"
 
@@ -116,6 +117,9 @@ TEST(ServerSetting, TheUsersFileComesFirstThenTheSharedFileThenTheDefault) {
         const char* user;   // nullptr: no file
         const char* shared; // nullptr: no file
         std::string base;
+        // Lines added to the [Server] section of the shared and of the user's file.
+        const char* sharedMore = "";
+        const char* userMore = "";
     };
     const std::string builtIn = common::defaultAddress();
     const std::vector<Case> cases = {
@@ -126,13 +130,26 @@ TEST(ServerSetting, TheUsersFileComesFirstThenTheSharedFileThenTheDefault) {
         {"UserEmpty", "", "https://shared.example", "https://shared.example/Lumrek/"},
         {"UserBlank", "   ", nullptr, builtIn},
         {"SharedEmpty", nullptr, "", builtIn},
+        {"LockedSharedWins", "https://user.example/", "http://shared.example/",
+         "http://shared.example/", "Lock=1\r\n"},
+        {"LockWithSpaces", "https://user.example/", "http://shared.example/",
+         "http://shared.example/", "Lock = 1 \r\n"},
+        {"LockedWithoutAddressLocksTheDefault", "https://user.example/", "", builtIn, "Lock=1\r\n"},
+        {"LockedOverABadUsersAddress", "http://bad host/", "shared.example",
+         "http://shared.example/Lumrek/", "Lock=1\r\n"},
+        {"LockZero", "https://user.example/", "http://shared.example/", "https://user.example/",
+         "Lock=0\r\n"},
+        {"LockOtherValue", "https://user.example/", "http://shared.example/",
+         "https://user.example/", "Lock=yes\r\n"},
+        {"LockInTheUsersFileCountsNot", "https://user.example/", "http://shared.example/",
+         "https://user.example/", "", "Lock=1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClientFixture g;
-        giveSharedFile(g, c.shared ? server(c.shared).c_str() : nullptr);
+        giveSharedFile(g, c.shared ? (server(c.shared) + c.sharedMore).c_str() : nullptr);
         if (c.user) {
-            g.writeFile("Orvanekf.ini", server(c.user));
+            g.writeFile("Orvanekf.ini", server(c.user) + c.userMore);
         }
         ASSERT_TRUE(g.start());
         EXPECT_EQ(common::baseAddress(), c.base);

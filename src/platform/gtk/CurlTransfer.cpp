@@ -82,6 +82,7 @@ void CurlTransfer::abandon() {
     m_cookieDeadline.reset();
     m_firstByteDeadline.reset();
     m_totalDeadline.reset();
+    m_proxyLookup.cancel();
     if (m_cookieRequest) {
         // The cookie callback still runs, with a cancellation error, and then leaves this
         // object alone.
@@ -169,6 +170,14 @@ void CurlTransfer::startRequest(const std::string& cookies) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(m_url));
     // curl copies the text; an empty header sends no Cookie line at all.
     curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
+    m_proxyLookup.find(m_url, [this](const ProxyAnswer& proxy) { sendRequest(proxy); });
+}
+
+void CurlTransfer::sendRequest(const ProxyAnswer& proxy) {
+    CURL* easy = m_easy.get();
+    // nullptr leaves curl to the environment's proxy; "" is no proxy at all, even with one
+    // named in the environment. CURLOPT_NOPROXY still sends loopback direct either way.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.curlDecides ? nullptr : proxy.proxy.c_str());
     m_inLoop = m_loop.start(easy, *this);
     if (!m_inLoop) {
         transferDone(CURLE_FAILED_INIT);

@@ -15,9 +15,14 @@
 // and the redirect rules; the first-byte and total time-outs are main-loop timers of the
 // control's own, counted from Execute, because curl has no first-byte time-out and its total
 // time-out would leave out the cookie lookup.
+//
+// After the cookies, the control asks the desktop's proxy resolver which proxy reaches the
+// address (ProxyLookup.h), so that the poll takes the browsers' way; that lookup too counts
+// inside the first-byte and total time-outs.
 
 #include "CurlLoop.h"
 #include "GObjectPtr.h"
+#include "ProxyLookup.h"
 #include "SourceId.h"
 #include "toolkit/Native.h"
 
@@ -50,6 +55,8 @@ private:
     static gboolean onFirstByteLate(gpointer self);
     static gboolean onTotalLate(gpointer self);
     void startRequest(const std::string& cookieHeader);
+    // The request goes out once the desktop's proxy for it is known (ProxyLookup.h).
+    void sendRequest(const ProxyAnswer& proxy);
     void transferDone(CURLcode result) override;
     void abandon();
     // Ends the running transfer as a failed one from one of the control's own deadlines.
@@ -58,6 +65,7 @@ private:
     CurlLoop& m_loop;
     std::unique_ptr<CURL, EasyCleanup> m_easy;
     GObjectPtr<GCancellable> m_cookieRequest;
+    ProxyLookup m_proxyLookup;
     SourceId m_cookieDeadline;
     SourceId m_firstByteDeadline;
     SourceId m_totalDeadline;

@@ -58,8 +58,8 @@ def parse_request(line, seen=0.0):
 
 
 class HelpDesk:
-    def __init__(self, binary, data, log_path, *, port, env=None, tls=None):
-        """tls: (certificate, key) to serve HTTPS; None for plain HTTP."""
+    def __init__(self, binary, data, log_path, *, port, env=None, tls=None, listen="127.0.0.1"):
+        """tls: (certificate, key) to serve HTTPS; None for plain HTTP. listen: the address."""
         self.agent = None  # (name, password), when this start created the demo agent
         self.base = None  # http://127.0.0.1:PORT/Lumrek/ (https:// with tls)
         self._requests = []
@@ -67,7 +67,7 @@ class HelpDesk:
         self._log = open(log_path, "w", encoding="utf-8")
         tls_options = [] if tls is None else ["--tls-cert", str(tls[0]), "--tls-key", str(tls[1])]
         self._process = processes.spawn(
-            [str(binary), "--listen", "127.0.0.1", "--port", str(port), "--data", str(data),
+            [str(binary), "--listen", listen, "--port", str(port), "--data", str(data),
              *tls_options],
             env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             # Unbuffered, so that a line read never takes the next one with it, which would

@@ -18,6 +18,7 @@ import sys
 MARK = "ORVANEKF_E2E_OWN_NETWORK"
 SIOCGIFFLAGS = 0x8913
 SIOCSIFFLAGS = 0x8914
+SIOCSIFADDR = 0x8916
 IFF_UP = 0x1
 
 
@@ -34,6 +35,18 @@ def _bring_up_loopback():
         request = struct.pack("16sH14x", b"lo", 0)
         flags = struct.unpack("16sH14x", fcntl.ioctl(probe, SIOCGIFFLAGS, request))[1]
         fcntl.ioctl(probe, SIOCSIFFLAGS, struct.pack("16sH14x", b"lo", flags | IFF_UP))
+
+
+def add_address(address):
+    """Gives the run's own namespace an IPv4 address that is not a loopback one (as the alias
+    lo:1 of its loopback device), for a server that must not look local to the client: proxy
+    settings send loopback addresses direct. Refuses outside a namespace of the run's own, so
+    that the machine's network is never changed."""
+    if os.environ.get(MARK) != "1":
+        raise RuntimeError("an address is added only inside a network namespace of the run's own")
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sH2s4s8x", b"lo:1", socket.AF_INET, b"", socket.inet_aton(address))
+        fcntl.ioctl(probe, SIOCSIFADDR, request)
 
 
 def isolate():
