@@ -4,6 +4,7 @@
 #include "BrowserView.h"
 #include "CurlLoop.h"
 #include "CurlTransfer.h"
+#include "DesktopNotifications.h"
 #include "EntryTextBox.h"
 #include "GtkSystem.h"
 #include "InstanceLock.h"
@@ -81,6 +82,7 @@ GtkPlatform::GtkPlatform(int argc, char** argv)
 GtkPlatform::~GtkPlatform() {
     m_sigterm.reset();
     m_sighup.reset();
+    m_notifications.reset();
     m_tray.reset();
     m_sound.reset();
     m_curl.reset();
@@ -117,6 +119,7 @@ void GtkPlatform::startGui() {
     m_guiStarted = true;
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
+    m_notifications = std::make_unique<DesktopNotifications>();
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
     m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
 }
@@ -165,6 +168,11 @@ toolkit::HICON GtkPlatform::icon(toolkit::IconId id) {
 TrayArea& GtkPlatform::tray() {
     startGui();
     return *m_tray;
+}
+
+DesktopNotifications& GtkPlatform::notifications() {
+    startGui();
+    return *m_notifications;
 }
 
 SoundPlayer& GtkPlatform::sound() {

@@ -31,6 +31,7 @@ namespace platform::gtk {
 
 class AppIcons;
 class CurlLoop;
+class DesktopNotifications;
 class GtkSystem;
 class InstanceLock;
 class RelatedViews;
@@ -85,6 +86,7 @@ public:
     void windowDestroyed(TopWindow& window);
     AppIcons& icons();
     TrayArea& tray();
+    DesktopNotifications& notifications();
     SoundPlayer& sound();
     CurlLoop& curl();
 
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<CurlLoop> m_curl;
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
+    std::unique_ptr<DesktopNotifications> m_notifications;
     std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;
     SourceId m_sigterm;

@@ -1,6 +1,7 @@
 #include "GtkSystem.h"
 
 #include "AnsiText.h"
+#include "DesktopNotifications.h"
 #include "GtkPlatform.h"
 #include "LocalPath.h"
 #include "LoginManager.h"
@@ -121,7 +122,15 @@ toolkit::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
 
 toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
                                            toolkit::NOTIFYICONDATAA_V1* data) {
-    return data ? m_platform.tray().notify(message, *data) : 0;
+    if (!data) {
+        return 0;
+    }
+    const toolkit::BOOL done = m_platform.tray().notify(message, *data);
+    if (done && message == toolkit::NIM_DELETE) {
+        // The balloon goes with its icon, as the shell's does.
+        m_platform.notifications().withdraw({data->hWnd, data->uID});
+    }
+    return done;
 }
 
 toolkit::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* key,
@@ -267,8 +276,29 @@ toolkit::BOOL GtkSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD) {
     return requestSessionEnd(flags) ? 1 : 0;
 }
 
-toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD, toolkit::NOTIFYICONDATAA_V2*) {
-    return 0;
+toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
+                                           toolkit::NOTIFYICONDATAA_V2* data) {
+    // This record carries a balloon and nothing else: its icon and tip go in the small record.
+    // The balloon is a desktop notification, which needs no tray, so it is shown for the
+    // window's uID whether or not the icon itself could be added.
+    if (!data || data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) ||
+        message != toolkit::NIM_MODIFY || !(data->uFlags & toolkit::NIF_INFO) ||
+        !m_platform.window(data->hWnd)) {
+        return 0;
+    }
+    const TrayIconKey key{data->hWnd, data->uID};
+    const std::string text =
+        wellFormedUtf8(std::string_view(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo)));
+    if (text.empty()) {
+        return m_platform.notifications().withdraw(key) ? 1 : 0;
+    }
+    const std::string title = wellFormedUtf8(
+        std::string_view(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle)));
+    // The record names the icon's callback message, as the client fills it from its tray
+    // record; the shell's own default for the client's icon is WM_MOUSEMOVE.
+    const toolkit::UINT callback =
+        data->uCallbackMessage != 0 ? data->uCallbackMessage : toolkit::WM_MOUSEMOVE;
+    return m_platform.notifications().show(key, callback, title, text) ? 1 : 0;
 }
 
 toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,

@@ -3,7 +3,7 @@
 // signals, its input, its menu, and calls that are wrong.
 
 #include "GtkTestSupport.h"
-#include "SniHostProcess.h"
+#include "StandInProcess.h"
 #include "platform/gtk/TrayArea.h"
 #include "toolkit/Form.h"
 #include "toolkit/Menu.h"
@@ -114,7 +114,7 @@ protected:
     }
 
     OwnerForm owner;
-    SniHostProcess host{*harness};
+    StandInProcess host{*harness};
 };
 
 TEST_F(StatusNotifier, AWatcherWithAHostTakesTheIconFromXEmbedAndGivesItBackWhenItGoes) {
