@@ -307,8 +307,21 @@ toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, to
     return 0;
 }
 
-toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO*) {
-    return 0;
+toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
+    if (!info || info->cbSize != sizeof(toolkit::FLASHWINFO)) {
+        return 0;
+    }
+    TopWindow* window = m_platform.window(info->hwnd);
+    if (!window) {
+        return 0;
+    }
+    // Windows answers whether the window was the active one before the call. Its count and
+    // rate of flashes have no counterpart in the urgency hint, which holds until it is ended.
+    const bool wasActive = window->active();
+    window->requestAttention(info->dwFlags != toolkit::FLASHW_STOP,
+                             (info->dwFlags & toolkit::FLASHW_TIMERNOFG) ==
+                                 toolkit::FLASHW_TIMERNOFG);
+    return wasActive ? 1 : 0;
 }
 
 void GtkSystem::OutputDebugStringA(const char* text) {
