@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "BrowserView.h"
+#include "ClientBusName.h"
 #include "CurlLoop.h"
 #include "CurlTransfer.h"
 #include "DesktopNotifications.h"
@@ -80,6 +81,7 @@ GtkPlatform::GtkPlatform(int argc, char** argv)
       m_system(std::make_unique<GtkSystem>(*this)), m_browsers(std::make_unique<RelatedViews>()) {}
 
 GtkPlatform::~GtkPlatform() {
+    m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
     m_notifications.reset();
@@ -93,7 +95,26 @@ toolkit::System& GtkPlatform::system() {
 }
 
 bool GtkPlatform::prevInstance() {
-    return m_instanceLock->heldElsewhere();
+    const bool elsewhere = m_instanceLock->heldElsewhere();
+    claimClientBusName();
+    return elsewhere;
+}
+
+bool GtkPlatform::otherCopyRuns() const {
+    return m_instanceLock->knownHeldElsewhere();
+}
+
+void GtkPlatform::claimClientBusName() {
+    if (!m_guiStarted || m_clientBusName || !m_instanceLock->heldHere()) {
+        return;
+    }
+    m_clientBusName = std::make_unique<ClientBusName>([this](const std::string& message) {
+        // The message's number in this process, which need not be the sender's.
+        const toolkit::UINT msg = m_system->RegisterWindowMessageA(message.c_str());
+        if (msg != 0) {
+            sendToAllWindows(msg, 0, 0);
+        }
+    });
 }
 
 std::string GtkPlatform::sharedSettingsFile() {
@@ -122,6 +143,7 @@ void GtkPlatform::startGui() {
     m_notifications = std::make_unique<DesktopNotifications>();
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
     m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
+    claimClientBusName();
 }
 
 int GtkPlatform::twipsPerPixelFor(double dpi) {

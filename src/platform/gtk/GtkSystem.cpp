@@ -1,6 +1,7 @@
 #include "GtkSystem.h"
 
 #include "AnsiText.h"
+#include "ClientBusName.h"
 #include "DesktopNotifications.h"
 #include "GtkPlatform.h"
 #include "LocalPath.h"
@@ -113,10 +114,14 @@ toolkit::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
     // Names compare without regard to case, as the system's atom table does.
     const std::string key = upperAscii(name);
     if (key == "TASKBARCREATED") {
+        m_messageNames.try_emplace(GtkPlatform::kTaskbarCreated, name);
         return GtkPlatform::kTaskbarCreated;
     }
     const auto [it, added] = m_registeredMessages.try_emplace(
         key, kFirstRegisteredMessage + static_cast<toolkit::UINT>(m_registeredMessages.size()));
+    if (added) {
+        m_messageNames.emplace(it->second, name);
+    }
     return it->second;
 }
 
@@ -301,10 +306,34 @@ toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
     return m_platform.notifications().show(key, callback, title, text) ? 1 : 0;
 }
 
-toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,
-                                                toolkit::LPARAM, toolkit::UINT, toolkit::UINT,
-                                                toolkit::DWORD_PTR*) {
-    return 0;
+toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
+                                                toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                                                toolkit::UINT, toolkit::UINT timeoutMs,
+                                                toolkit::DWORD_PTR* result) {
+    if (result) {
+        *result = 0;
+    }
+    // This process's windows answer at once: they run on this thread.
+    if (hWnd != toolkit::HWND_BROADCAST) {
+        if (!platform::common::WindowSlots::exists(hWnd)) {
+            return 0;
+        }
+        const toolkit::LRESULT answer =
+            platform::common::WindowSlots::send(hWnd, msg, wParam, lParam);
+        if (result) {
+            *result = static_cast<toolkit::DWORD_PTR>(answer);
+        }
+        return 1;
+    }
+    m_platform.sendToAllWindows(msg, wParam, lParam);
+    // The other processes with windows of the client are the copy that runs already. A
+    // registered message reaches it by its name; its number belongs to this process alone, and
+    // any other message means nothing there.
+    const auto name = m_messageNames.find(msg);
+    if (name == m_messageNames.end() || !m_platform.otherCopyRuns()) {
+        return 1;
+    }
+    return ClientBusName::deliverTo(name->second, timeoutMs) ? 1 : 0;
 }
 
 toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
