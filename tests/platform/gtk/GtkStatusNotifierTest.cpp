@@ -290,6 +290,59 @@ TEST_F(StatusNotifier, TheMenuIsTheOwnersPopupWithTheStatesItsOpeningStepSets) {
     EXPECT_EQ(owner.events, expected);
 }
 
+TEST_F(StatusNotifier, ContextMenuCallsWhileThePopupIsOpenOpenNoSecondOne) {
+    ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
+    startWatcher();
+    // The owner opens its popup on the right button, as the client's tray step does; the
+    // popup's loop runs inside its handler.
+    int depth = 0; // the owner's handlers still running
+    owner.onMouse = [&] {
+        if (owner.mouse.back() == toolkit::WM_RBUTTONDOWN) {
+            ++depth;
+            owner.popupMenu(owner.popup);
+            --depth;
+        }
+    };
+    // Any client of the bus may call ContextMenu; these come while the first popup is open.
+    constexpr std::size_t kCalls = 5;
+    const std::size_t repliesBefore = host.count("reply ");
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        host.send("item ContextMenu (ii) [0,0]");
+    }
+    // Closes the menu once every call has been answered, from inside the popup's loop.
+    struct Closer {
+        StandInProcess* host;
+        std::size_t replies;
+    } closer{&host, repliesBefore + kCalls};
+    const guint source = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* c = static_cast<Closer*>(data);
+            c->host->read();
+            if (c->host->count("reply ") < c->replies) {
+                return G_SOURCE_CONTINUE;
+            }
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* it = windows; it; it = it->next) {
+                GtkWidget* child = gtk_bin_get_child(GTK_BIN(it->data));
+                if (GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) {
+                    gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+                }
+            }
+            g_list_free(windows);
+            return G_SOURCE_REMOVE;
+        },
+        &closer);
+    const bool ended =
+        harness->pumpUntil([&] { return owner.mouse.size() == kCalls && depth == 0; }, 10000);
+    if (!ended) {
+        g_source_remove(source);
+    }
+    ASSERT_TRUE(ended) << "one dismissal ends the popup and every handler returned";
+    EXPECT_EQ(owner.mouse, std::vector<toolkit::LPARAM>(kCalls, toolkit::WM_RBUTTONDOWN));
+    EXPECT_EQ(owner.events, std::vector<std::string>{"opened"}) << "no popup inside another";
+}
+
 TEST_F(StatusNotifier, WrongCallsGetDBusErrorsAndChangeNothing) {
     ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
     startWatcher();
