@@ -299,8 +299,9 @@ toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
     }
     const std::string title = wellFormedUtf8(
         std::string_view(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle)));
-    // The record names the icon's callback message, as the client fills it from its tray
-    // record; the shell's own default for the client's icon is WM_MOUSEMOVE.
+    // The balloon reports as its icon's callback message, which the record carries (the client
+    // fills it from its tray record); one without it reports as the client's icon does, with
+    // WM_MOUSEMOVE.
     const toolkit::UINT callback =
         data->uCallbackMessage != 0 ? data->uCallbackMessage : toolkit::WM_MOUSEMOVE;
     return m_platform.notifications().show(key, callback, title, text) ? 1 : 0;
