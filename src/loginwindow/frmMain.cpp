@@ -26,8 +26,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
       m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }),
       m_balloon(*this, console), m_attention(console, tray),
-      m_notice(*this, m_balloon, m_attention,
-               [this](const std::string& path) { PlaySound(path); }),
+      m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
       m_showYourself(*this, tray, console) {
     m_tray.whenNoTray([this] { m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText); });
     console.whenOpened([this] { m_notice.consoleOpened(); });

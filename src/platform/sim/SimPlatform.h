@@ -193,9 +193,7 @@ public:
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& tray() { return m_tray; }
-    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() {
-        return m_balloons;
-    }
+    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() { return m_balloons; }
     std::set<toolkit::HWND>& flashing() { return m_flashing; }
     toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
     void nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);

@@ -252,11 +252,11 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
             const toolkit::UINT callback = icon != m_platform.tray().end()
                                                ? icon->second.callbackMessage
                                                : data->uCallbackMessage;
-            balloons[key] = Balloon{
-                data->hWnd, data->uID, callback,
-                fromAnsi(std::string(data->szInfoTitle,
-                                     strnlen(data->szInfoTitle, sizeof data->szInfoTitle))),
-                fromAnsi(std::string(data->szInfo, textLength))};
+            balloons[key] =
+                Balloon{data->hWnd, data->uID, callback,
+                        fromAnsi(std::string(data->szInfoTitle,
+                                             strnlen(data->szInfoTitle, sizeof data->szInfoTitle))),
+                        fromAnsi(std::string(data->szInfo, textLength))};
         }
     }
     return 1;
