@@ -1,5 +1,6 @@
 #include "Client.h"
 
+#include "SecondStart.h"
 #include "common/BaseAddress.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
@@ -29,6 +30,7 @@ Client::Client() : tray(startup.traydata, frmMain), frmMain(startup, tray, Form2
 
 void Client::Main() {
     if (toolkit::App::prevInstance()) {
+        askRunningCopyToShow();
         toolkit::App::endNow();
     }
     toolkit::System& sys = toolkit::system();
@@ -42,6 +44,9 @@ void Client::Main() {
     // is named, and its address read, before the window loads.
     startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
     chooseServer();
+    startup.alerts =
+        common::ReadAlertSettings(startup.inifile, toolkit::platform().sharedSettingsFile());
+    frmMain.useAlertSettings(startup.alerts);
 
     frmMain.load();
     common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());

@@ -3,6 +3,7 @@
 // The start-up module's shared variables. Start-up gives them their values; they live until
 // the program ends.
 
+#include "AlertSettings.h"
 #include "ServerAddress.h"
 #include "Settings.h"
 #include "TrayRecord.h"
@@ -23,6 +24,8 @@ struct StartupModule {
     // the login window loads. A setting that does not parse keeps the login page from loading.
     common::ServerSetting serverSetting;
     common::ParsedAddress server;
+    // The settings file's [Alerts], read once, before the login window loads.
+    common::AlertSettings alerts;
     // The version record of the power-action test, zero before its first use.
     toolkit::OSVERSIONINFOA version{};
 };

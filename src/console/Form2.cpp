@@ -20,7 +20,7 @@ void Form2::onLoad() {
 }
 
 void Form2::onResize() {
-    if (windowState() == 1) {
+    if (windowState() == 1 && !(m_keepIconified && m_keepIconified())) {
         // Setting the state raises Resize again inside this one; that run finds it normal and
         // does nothing. The window keeps its place, in the normal state, for the next opening.
         setWindowState(0);
@@ -29,9 +29,17 @@ void Form2::onResize() {
 }
 
 void OpenConsole(Form2& console) {
+    // Only a console kept in the taskbar can be minimised here; the agent asked for it, so it
+    // comes back in its normal state, as a hidden one does.
+    if (console.isLoaded() && console.windowState() == 1) {
+        console.setWindowState(0);
+    }
     console.show();
     console.bringToFront();
     console.WebBrowser1.Navigate(common::pageAddress("main.asp"));
+    if (console.m_opened) {
+        console.m_opened();
+    }
 }
 
 } // namespace console

@@ -8,6 +8,8 @@
 #include "toolkit/PictureBox.h"
 #include "toolkit/WebBrowser.h"
 
+#include <functional>
+
 namespace console {
 
 // The console's client area, in twips: 904 x 560 pixels at 96 dpi.
@@ -29,13 +31,27 @@ public:
     toolkit::WebBrowser WebBrowser1{*this, 0, 0, kBrowserWidth, kBrowserHeight};
     toolkit::PictureBox Picture1{*this, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight};
 
+    // While `condition` holds, a minimised console stays minimised in the taskbar instead of
+    // hiding: on a desktop without a tray nothing else would bring it back.
+    void keepIconifiedWhile(std::function<bool()> condition) {
+        m_keepIconified = std::move(condition);
+    }
+    // Runs at the end of every opening.
+    void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
+
 private:
+    friend void OpenConsole(Form2& console);
+
     void onLoad() override;
     void onResize() override;
+
+    std::function<bool()> m_keepIconified;
+    std::function<void()> m_opened;
 };
 
-// Shows the console (loading it first where it is not loaded), brings it to the front and sends
-// its browser to the main page, every time: a page the agent had open is replaced.
+// Shows the console (loading it first where it is not loaded, restoring it where it stayed
+// minimised), brings it to the front and sends its browser to the main page, every time: a page
+// the agent had open is replaced.
 void OpenConsole(Form2& console);
 
 } // namespace console

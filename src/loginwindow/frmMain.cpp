@@ -5,6 +5,7 @@
 #include "common/BaseAddress.h"
 #include "common/Settings.h"
 #include "common/StartupModule.h"
+#include "console/Form2.h"
 #include "toolkit/App.h"
 #include "toolkit/Platform.h"
 #include "tray/TrayPresence.h"
@@ -16,10 +17,25 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
     : toolkit::Form({"Orvane在线客服客户端", kClientWidth, kClientHeight, toolkit::IconId::Normal}),
       m_startup(startup), m_tray(tray),
       m_alerts(alert, Timer1, tray, *this, form1,
-               [this](const std::string& path) { PlaySound(path); }),
-      m_poll(Timer2, Timer3, Inet1, Text1, m_alerts),
+               [this](const std::string& path) { m_notice.chime(path); }),
+      m_poll(Timer2, Timer3, Inet1, Text1,
+             [this](std::size_t length) {
+                 m_alerts.rules(length);
+                 m_notice.answered(length);
+             }),
       m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
-      m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }) {}
+      m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }),
+      m_balloon(*this, console), m_attention(console, tray),
+      m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
+      m_showYourself(*this, tray, console) {
+    m_tray.whenNoTray([this] { m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText); });
+    console.whenOpened([this] { m_notice.consoleOpened(); });
+    console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
+}
+
+void frmMain::useAlertSettings(const common::AlertSettings& settings) {
+    m_notice.configure(settings);
+}
 
 void frmMain::onLoad() {
     toolkit::System& sys = toolkit::system();
@@ -35,6 +51,8 @@ void frmMain::onLoad() {
     }
     alert.noplay = 0;
     alert.smlan = 0;
+    // Before the login too, a second start brings this window back.
+    m_showYourself.registerMessage();
 }
 
 void frmMain::onQueryUnload(std::int16_t& cancel, std::int16_t) {
@@ -74,12 +92,18 @@ void frmMain::PlaySound(const std::string& path) {
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {
     m_trayMenu.mouseStep(x);
+    m_balloon.mouseStep(x);
 }
 
 bool frmMain::onOtherMessage(toolkit::UINT msg, toolkit::WPARAM, toolkit::LPARAM,
                              toolkit::LRESULT& result) {
     if (m_tray.taskbarCreatedMessage() != 0 && msg == m_tray.taskbarCreatedMessage()) {
         m_tray.taskbarCreated();
+        result = 0;
+        return true;
+    }
+    if (m_showYourself.isRequest(msg)) {
+        m_showYourself.step();
         result = 0;
         return true;
     }

@@ -5,15 +5,20 @@
 // carry the tray icon's events, and its timers drive the login watch, the poll and the blinking.
 
 #include "LoginWatch.h"
+#include "ShowYourself.h"
+#include "common/AlertSettings.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/Timer.h"
 #include "toolkit/WebBrowser.h"
+#include "tray/TrayBalloon.h"
 #include "tray/TrayMenu.h"
+#include "watch/AlertNotice.h"
 #include "watch/AlertState.h"
 #include "watch/Alerts.h"
+#include "watch/Attention.h"
 #include "watch/PollCycle.h"
 
 #include <string>
@@ -59,6 +64,8 @@ public:
     // Ends the client: the close request goes through, the unload step saves the position and
     // removes the tray icon, and the program ends at once.
     void ExitClient();
+    // The settings file's [Alerts], before the login window loads.
+    void useAlertSettings(const common::AlertSettings& settings);
 
     toolkit::WebBrowser WebBrowser1{*this, 0, 0, kBrowserWidth, kBrowserHeight};
     toolkit::TextBox Text1{*this, kQueryBoxLeft, kQueryBoxTop, kQueryBoxWidth, kQueryBoxHeight};
@@ -76,6 +83,8 @@ public:
     toolkit::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
 
     watch::AlertState alert;
+    // What the alert adds to the blinking: the notification, the repeat, the attention.
+    const watch::AlertNotice& notice() const { return m_notice; }
 
 private:
     void onLoad() override;
@@ -91,6 +100,10 @@ private:
     watch::PollCycle m_poll;
     LoginWatch m_loginWatch;
     tray::TrayMenu m_trayMenu;
+    tray::TrayBalloon m_balloon;
+    watch::Attention m_attention;
+    watch::AlertNotice m_notice;
+    ShowYourself m_showYourself;
 };
 
 } // namespace loginwindow

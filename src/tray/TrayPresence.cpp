@@ -7,10 +7,11 @@ namespace tray {
 
 namespace {
 
-void notify(toolkit::DWORD message, common::TrayRecord& record) {
+toolkit::BOOL notify(toolkit::DWORD message, common::TrayRecord& record) {
     toolkit::NOTIFYICONDATAA_V1 form = common::toAnsiForm(record);
-    toolkit::system().Shell_NotifyIconA(message, &form);
+    const toolkit::BOOL result = toolkit::system().Shell_NotifyIconA(message, &form);
     common::fromAnsiForm(record, form);
+    return result;
 }
 
 } // namespace
@@ -24,7 +25,9 @@ void TrayPresence::AddTrayIcon() {
         m_current = m_traydata.hIcon;
     }
     m_added = true;
-    notify(toolkit::NIM_ADD, m_traydata);
+    // A second add of an icon that the tray shows already is refused, and the icon stays.
+    const bool shown = notify(toolkit::NIM_ADD, m_traydata) != 0 || m_inTray;
+    addAnswered(shown);
 }
 
 void TrayPresence::ModifyTrayIcon(toolkit::HICON icon) {
@@ -42,8 +45,18 @@ void TrayPresence::taskbarCreated() {
     if (!m_added) {
         return;
     }
-    notify(toolkit::NIM_ADD, m_traydata);
+    addAnswered(notify(toolkit::NIM_ADD, m_traydata) != 0);
     ModifyTrayIcon(m_current);
+}
+
+void TrayPresence::addAnswered(bool shown) {
+    m_inTray = shown;
+    if (!m_inTray && !m_toldNoTray) {
+        m_toldNoTray = true;
+        if (m_noTray) {
+            m_noTray();
+        }
+    }
 }
 
 } // namespace tray

@@ -8,6 +8,8 @@
 #include "common/TrayRecord.h"
 #include "toolkit/Types.h"
 
+#include <functional>
+
 namespace toolkit {
 class Form;
 }
@@ -24,6 +26,12 @@ public:
 
     // True once the login has added the icon.
     bool added() const { return m_added; }
+    // True while a notification area shows the icon: the shell took the last add. A desktop
+    // without a tray refuses it, and a tray that appears later announces itself with a new
+    // taskbar, whose add then goes through.
+    bool inTray() const { return m_inTray; }
+    // Runs once per run, when the login's add finds no notification area to show the icon.
+    void whenNoTray(std::function<void()> listener) { m_noTray = std::move(listener); }
     // The registered message by which the shell announces a new taskbar; 0 before the add.
     toolkit::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
     // The taskbar was created anew and every icon in it is gone: a client whose icon had been
@@ -37,6 +45,12 @@ private:
     bool m_added = false;
     toolkit::HICON m_current = 0;
     toolkit::UINT m_taskbarCreated = 0;
+    bool m_inTray = false;
+    bool m_toldNoTray = false;
+    std::function<void()> m_noTray;
+
+    // Whether the shell shows the icon after an add.
+    void addAnswered(bool shown);
 };
 
 } // namespace tray

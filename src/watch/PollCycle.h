@@ -7,6 +7,7 @@
 // switches, so the same step runs again at its timer's next tick.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace toolkit {
@@ -17,8 +18,6 @@ class Timer;
 
 namespace watch {
 
-class Alerts;
-
 inline constexpr std::size_t kAnswerBytes = 5000;
 
 // The poll query's address for a query value: the value without leading and trailing spaces,
@@ -27,8 +26,11 @@ std::string pollAddress(const std::string& queryValue);
 
 class PollCycle {
 public:
+    // The alert rules, and what runs beside them, for an answer of that many characters.
+    using AnswerRules = std::function<void(std::size_t length)>;
+
     PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer, toolkit::Inet& transfer,
-              toolkit::TextBox& queryBox, Alerts& alerts);
+              toolkit::TextBox& queryBox, AnswerRules rules);
 
     void requestStep();
     void collectStep();
@@ -38,7 +40,7 @@ private:
     toolkit::Timer& m_collectTimer;
     toolkit::Inet& m_transfer;
     toolkit::TextBox& m_queryBox;
-    Alerts& m_alerts;
+    AnswerRules m_rules;
 };
 
 } // namespace watch

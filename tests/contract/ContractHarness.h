@@ -76,6 +76,10 @@ public:
     // False where the transfer control cannot tell broken chunking from a body: Wine's WinINet
     // reads a chunk size that is no number as a size and hands the rest on as the body.
     virtual bool reportsBrokenChunking() { return true; }
+    // True where the balloon and the broadcast of System (Shell_NotifyIconA with the longer
+    // record, SendMessageTimeoutA) are still placeholders that return 0: a case that needs them
+    // is skipped there, with the reason, when the call returns 0.
+    virtual bool notificationCallsArePlaceholders() { return false; }
 };
 
 std::unique_ptr<ContractHarness> makeHarness();

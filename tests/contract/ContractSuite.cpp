@@ -13,6 +13,7 @@
 #include "toolkit/TransferBounds.h"
 #include "toolkit/WebBrowser.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -69,9 +70,64 @@ toolkit::LRESULT countingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WP
     return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
 }
 
+// A form that records the registered messages it is sent.
+class MessageProbe : public toolkit::Form {
+public:
+    MessageProbe()
+        : toolkit::Form({"Contract message probe", 3000, 2000, toolkit::IconId::Normal}) {}
+
+    toolkit::UINT watched = 0;
+    std::vector<toolkit::WPARAM> seen;
+
+private:
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM,
+                        toolkit::LRESULT& result) override {
+        if (watched == 0 || msg != watched) {
+            return false;
+        }
+        seen.push_back(wParam);
+        result = 0;
+        return true;
+    }
+};
+
+// The tray icon record of a form, as the client fills it.
+toolkit::NOTIFYICONDATAA_V1 iconRecord(toolkit::Form& form) {
+    toolkit::NOTIFYICONDATAA_V1 record{};
+    record.cbSize = sizeof record;
+    record.hWnd = form.hWnd();
+    record.uID = 1;
+    record.uFlags = toolkit::NIF_MESSAGE | toolkit::NIF_ICON | toolkit::NIF_TIP;
+    record.uCallbackMessage = toolkit::WM_MOUSEMOVE;
+    record.hIcon = form.icon();
+    std::strcpy(record.szTip, "Contract");
+    return record;
+}
+
+toolkit::NOTIFYICONDATAA_V2 balloonRecord(toolkit::Form& form, const char* title,
+                                          const char* text) {
+    toolkit::NOTIFYICONDATAA_V2 record{};
+    record.cbSize = sizeof record;
+    record.hWnd = form.hWnd();
+    record.uID = 1;
+    record.uFlags = toolkit::NIF_INFO;
+    record.uCallbackMessage = toolkit::WM_MOUSEMOVE;
+    record.hIcon = form.icon();
+    record.uTimeout = 30000;
+    std::strcpy(record.szInfoTitle, title);
+    std::strcpy(record.szInfo, text);
+    record.dwInfoFlags = toolkit::NIIF_INFO | toolkit::NIIF_NOSOUND;
+    return record;
+}
+
 class Contract : public ::testing::Test {
 protected:
     std::unique_ptr<ContractHarness> harness = makeHarness();
+
+    // True when a call that returned `result` is one of a placeholder, and the case is skipped.
+    bool placeholder(toolkit::LRESULT result) {
+        return result == 0 && harness->notificationCallsArePlaceholders();
+    }
 };
 
 TEST_F(Contract, AFormUsedBeforeItIsLoadedIsLoadedHiddenWithItsLoad) {
@@ -342,6 +398,95 @@ TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
     }
     ASSERT_TRUE(harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, 20000));
     EXPECT_EQ(form.browser.LocationName(), "服务器地址有误 - local");
+}
+
+TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    toolkit::NOTIFYICONDATAA_V2 first = balloonRecord(form, "Contract", "first");
+    const toolkit::BOOL shown = sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &first);
+    if (placeholder(shown)) {
+        icon = iconRecord(form);
+        sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
+        GTEST_SKIP() << "this platform's Shell_NotifyIconA with the longer record is a "
+                        "placeholder that returns 0";
+    }
+    EXPECT_NE(shown, 0);
+    harness->pump(200);
+    toolkit::NOTIFYICONDATAA_V2 second = balloonRecord(form, "Contract", "second");
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &second), 0);
+    harness->pump(200);
+    toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &away), 0);
+    // The icon's own record is untouched by the balloon's: the icon changes and goes as before.
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+    EXPECT_TRUE(form.visible());
+}
+
+TEST_F(Contract, TheBalloonsReportsArriveAsTheIconsCallbackWithTheReportForX) {
+    ProbeForm form;
+    form.load();
+    harness->post(form.hWnd(), toolkit::WM_MOUSEMOVE, 1, toolkit::NIN_BALLOONUSERCLICK);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.mouseX >= 0; }, 3000));
+    EXPECT_FLOAT_EQ(form.mouseX, static_cast<float>(toolkit::NIN_BALLOONUSERCLICK) *
+                                     toolkit::platform().twipsPerPixelX());
+}
+
+TEST_F(Contract, ABroadcastReachesTheProgramsOwnWindowsHiddenOnesIncluded) {
+    toolkit::System& sys = toolkit::system();
+    const toolkit::UINT msg = sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast");
+    ASSERT_NE(msg, 0u);
+    EXPECT_EQ(sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast"), msg);
+    EXPECT_NE(sys.RegisterWindowMessageA("Orvanekf.ContractOther"), msg);
+    MessageProbe shown;
+    MessageProbe hidden;
+    shown.watched = msg;
+    hidden.watched = msg;
+    shown.show();
+    hidden.load();
+    toolkit::DWORD_PTR result = 1;
+    const toolkit::LRESULT sent = sys.SendMessageTimeoutA(toolkit::HWND_BROADCAST, msg, 7, 0,
+                                                          toolkit::SMTO_ABORTIFHUNG, 2000, &result);
+    if (placeholder(sent)) {
+        GTEST_SKIP() << "this platform's SendMessageTimeoutA is a placeholder that returns 0";
+    }
+    EXPECT_NE(sent, 0);
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return !shown.seen.empty() && !hidden.seen.empty(); }, 3000));
+    EXPECT_EQ(shown.seen, std::vector<toolkit::WPARAM>{7});
+    EXPECT_EQ(hidden.seen, std::vector<toolkit::WPARAM>{7});
+    EXPECT_FALSE(hidden.visible());
+}
+
+TEST_F(Contract, AskingForAttentionLeavesTheWindowAsItWas) {
+    ProbeForm shown;
+    ProbeForm hidden;
+    shown.show();
+    hidden.load();
+    toolkit::System& sys = toolkit::system();
+    for (toolkit::Form* form :
+         {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
+        toolkit::FLASHWINFO ask{sizeof(toolkit::FLASHWINFO), form->hWnd(),
+                                toolkit::FLASHW_ALL | toolkit::FLASHW_TIMERNOFG, 0, 0};
+        sys.FlashWindowEx(&ask);
+    }
+    harness->pump(300);
+    for (toolkit::Form* form :
+         {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
+        toolkit::FLASHWINFO stop{sizeof(toolkit::FLASHWINFO), form->hWnd(), toolkit::FLASHW_STOP, 0,
+                                 0};
+        sys.FlashWindowEx(&stop);
+    }
+    harness->pump(100);
+    EXPECT_TRUE(shown.visible());
+    EXPECT_EQ(shown.windowState(), 0);
+    // A request never shows a window by itself.
+    EXPECT_FALSE(hidden.visible());
 }
 
 TEST_F(Contract, AnsiConversionGoesBothWays) {

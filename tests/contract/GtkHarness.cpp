@@ -124,6 +124,8 @@ public:
     }
 
     std::string folder() override { return m_folder; }
+    // The GTK platform's balloons and broadcasts return 0 until the notification work lands.
+    bool notificationCallsArePlaceholders() override { return true; }
 
 private:
     static gboolean onDue(gpointer due) {

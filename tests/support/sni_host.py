@@ -6,7 +6,8 @@ org.kde.StatusNotifierWatcher, registers itself as the host, records the items t
 and calls them as a panel would. It needs no X server. Debian's python3 (with gi) runs it.
 
 Commands, one per line on standard input (arguments separated by single spaces):
-  start                      own the watcher name and register the host
+  start [refuse]             own the watcher name and register the host (with "refuse": a
+                             watcher that answers every item's registration with an error)
   stop                       give the name up (the watcher and its host vanish)
   get PROPERTY               read an item property (Get on the item)
   getall                     GetAll of the item's properties (the property names)
@@ -16,7 +17,7 @@ Commands, one per line on standard input (arguments separated by single spaces):
   quit
 Lines written on standard output:
   ready | started | stopped
-  registered SERVICE | unregistered SERVICE
+  registered SERVICE | unregistered SERVICE | refused SERVICE
   signal NAME JSON-ARGS           a signal of the item or of its menu
   reply JSON | error DBUS-ERROR-NAME
 Byte arrays are written as {"bytes": N, "head": first four bytes in hex}.
@@ -90,9 +91,11 @@ class Host:
         self.items = []  # (service, path) in the order they registered
         self.watches = {}
         self.signal_subscriptions = []
+        self.refuse = False
 
     # --- the watcher --------------------------------------------------------------------------
-    def start(self):
+    def start(self, refuse=False):
+        self.refuse = refuse
         self.registration = self.bus.register_object(
             WATCHER_PATH, self.node.interfaces[0], self.on_call, self.on_get, None)
         self.owner = Gio.bus_own_name_on_connection(
@@ -127,7 +130,10 @@ class Host:
                            Gio.DBusCallFlags.NONE, -1, None)
 
     def on_call(self, _bus, sender, _path, _iface, method, params, invocation):
-        if method == "RegisterStatusNotifierItem":
+        if method == "RegisterStatusNotifierItem" and self.refuse:
+            say("refused", params.unpack()[0])
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.AccessDenied", "refused")
+        elif method == "RegisterStatusNotifierItem":
             service = params.unpack()[0]
             path = ITEM_PATH
             if service.startswith("/"):
@@ -233,7 +239,7 @@ class Host:
         words = line.rstrip("\n").split(" ", 3)
         command = words[0]
         if command == "start":
-            self.start()
+            self.start(words[1:] == ["refuse"])
         elif command == "stop":
             self.stop()
         elif command == "get":

@@ -10,6 +10,7 @@
 #include "platform/sim/SimWindow.h"
 #include "toolkit/Text.h"
 
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,6 +64,22 @@ public:
                    << "the login put no icon in the tray; the log:" << sim.log();
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The poll's answers, one a request, of these lengths in this order and `afterwards` from
+    // then on.
+    void answerLengths(std::vector<std::size_t> lengths, std::size_t afterwards = 0) {
+        auto left = std::make_shared<std::deque<std::size_t>>(lengths.begin(), lengths.end());
+        sim.responder = [left, afterwards](const std::string&) {
+            platform::sim::HttpAnswer answer;
+            std::size_t length = afterwards;
+            if (!left->empty()) {
+                length = left->front();
+                left->pop_front();
+            }
+            answer.body = std::string(length, 'x');
+            return answer;
+        };
     }
 
     // The tray record's fields before the tip as the client designs them: the same in the

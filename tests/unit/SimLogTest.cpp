@@ -88,6 +88,15 @@ TEST(SimLog, FindsEventsByKindAndFields) {
 TEST(SimLog, AnEventReadsAsItsKindAndFields) {
     toolkit::NOTIFYICONDATAA_V1 record{88, 65537, 1, 7, 512, 131089, {}};
     std::memcpy(record.szTip, "ab\xBF\xCD", 4);
+    toolkit::NOTIFYICONDATAA_V2 balloon{};
+    balloon.cbSize = 488;
+    balloon.hWnd = 65537;
+    balloon.uID = 1;
+    balloon.uFlags = toolkit::NIF_INFO;
+    balloon.uTimeout = 30000;
+    std::memcpy(balloon.szInfoTitle, "T\xD3", 2);
+    std::memcpy(balloon.szInfo, "go", 2);
+    balloon.dwInfoFlags = 0x11;
     struct Case {
         Event event;
         std::string text;
@@ -101,6 +110,16 @@ TEST(SimLog, AnEventReadsAsItsKindAndFields) {
         {WritePrivateProfileStringA{"Position", "Left", std::nullopt, "C:\\a.ini"},
          R"(WritePrivateProfileStringA{section="Position", key="Left", value=null, )"
          R"(fileName="C:\\a.ini"})"},
+        {platform::sim::Shell_NotifyIconA_V2{toolkit::NIM_MODIFY, balloon},
+         R"(Shell_NotifyIconA_V2{message=1, cbSize=488, hWnd=65537, uID=1, uFlags=16, )"
+         R"(uCallbackMessage=0, hIcon=0, uTimeout=30000, szInfoTitle="T\xd3", szInfo="go", )"
+         R"(dwInfoFlags=17})"},
+        {platform::sim::FlashWindowEx{{20, 65539, 15, 0, 0}},
+         "FlashWindowEx{cbSize=20, hwnd=65539, dwFlags=15, uCount=0, dwTimeout=0}"},
+        {platform::sim::SendMessageTimeoutA{0xFFFF, 0xC100, 0, 0, 2, 2000},
+         "SendMessageTimeoutA{hWnd=65535, msg=49408, wParam=0, lParam=0, flags=2, "
+         "timeoutMs=2000}"},
+        {platform::sim::BalloonClicked{65537, 1}, "BalloonClicked{hWnd=65537, uID=1}"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printed(c.event), c.text);

@@ -11,6 +11,7 @@ namespace {
 using platform::sim::End;
 using platform::sim::GetPrivateProfileStringA;
 using platform::sim::InitCommonControls;
+using platform::sim::Kind;
 using platform::sim::kind;
 using platform::sim::Navigate;
 using platform::sim::SetWindowLongA;
@@ -95,8 +96,12 @@ TEST(Startup, ASecondCopyEndsBeforeAnything) {
         ClientFixture f(options);
         EXPECT_FALSE(f.start());
         EXPECT_TRUE(f.sim.ended());
-        ASSERT_EQ(f.sim.log().size(), 1u) << f.sim.log();
-        EXPECT_EQ(f.sim.log().front().kind(), kind<End>());
+        // Nothing but the request to the running copy to show itself comes before the end: no
+        // window, no settings file, no command line.
+        EXPECT_EQ(f.sim.log().kinds(),
+                  (std::vector<Kind>{kind<platform::sim::RegisterWindowMessageA>(),
+                                     kind<platform::sim::SendMessageTimeoutA>(), kind<End>()}))
+            << f.sim.log();
     }
 }
 

@@ -25,12 +25,20 @@ import time
 from orvanekf_test import trust, wine_session
 from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
-from orvanekf_test.client import LOGIN_CAPTION, TWIPS_PER_PIXEL
+from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
 from orvanekf_test.waiting import eventually
 from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
                                         WM_QUERYENDSESSION, Watch)
 
+WM_MOUSEMOVE = 0x0200
+WM_SYSCOMMAND = 0x0112
+SC_MINIMIZE = 0xF020
+# What the shell reports of a balloon, in place of the mouse message of the tray callback.
+NIN_BALLOONSHOW = 0x0402
+NIN_BALLOONHIDE = 0x0403
+NIN_BALLOONTIMEOUT = 0x0404
+NIN_BALLOONUSERCLICK = 0x0405
 VK_TAB = 0x09
 VK_RETURN = 0x0D
 VK_C = 0x43
@@ -183,6 +191,60 @@ def case_second_copy(case, desk):
     check(handles == {shown["hwnd"]}, "the second copy made windows: %s" % handles)
     check(first.poll() is None, "the first copy ended")
     check(not os.path.exists(case.ini), "a settings file was written")
+
+
+def case_second_start(case, desk):
+    """A second start brings the running copy's login window back from the taskbar, in front,
+    and ends; the running copy opens nothing else."""
+    watch = Watch(case.session, case.args.probe)
+    first = case.start_client()
+    shown = watch.first_visible()
+    case.probe("post", WINDOW_CLASS, str(WM_SYSCOMMAND), str(SC_MINIMIZE), "0")
+    check(eventually(lambda: watch.latest(shown["hwnd"])["iconic"] == "1", 20),
+          "the login window was not minimised: %s" % watch.latest(shown["hwnd"]))
+    second = case.start_client()
+    check(case.ended(second), "the second copy did not end")
+    check(second.returncode == 0, "the second copy ended with %s" % second.returncode)
+
+    def back():
+        latest = watch.latest(shown["hwnd"])
+        return (latest["iconic"], latest["visible"], latest["foreground"]) == ("0", "1", "1")
+
+    check(eventually(back, 20),
+          "the running copy's login window did not come back in front: %s"
+          % watch.latest(shown["hwnd"]))
+    check(watch.latest(shown["hwnd"])["topmost"] == "1", "the login window is no longer topmost")
+    handles = {w["hwnd"] for w in watch.windows()}
+    check(handles == {shown["hwnd"]}, "windows other than the login window: %s" % handles)
+    check(first.poll() is None, "the first copy ended")
+
+
+def case_balloon_click(case, desk):
+    """The shell's report of a click on the balloon opens the console on the main page, as a
+    double click on the tray icon does; its other reports of the balloon open nothing.
+
+    Without a login there is no alert and so no balloon of the client's own: the probe sends
+    the report as the shell sends it, through the icon's callback to the login window."""
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client()
+    shown = watch.first_visible()
+    for report in (NIN_BALLOONSHOW, NIN_BALLOONHIDE, NIN_BALLOONTIMEOUT):
+        case.probe("post", WINDOW_CLASS, str(WM_MOUSEMOVE), "1", str(report))
+    time.sleep(2)
+    check({w["hwnd"] for w in watch.windows()} == {shown["hwnd"]},
+          "a report other than the click opened a window: %s" % watch.windows())
+    check("/Lumrek/main.asp" not in desk.requests, "the main page was asked for too early")
+
+    case.probe("post", WINDOW_CLASS, str(WM_MOUSEMOVE), "1", str(NIN_BALLOONUSERCLICK))
+
+    def console():
+        return [w for w in watch.windows()
+                if w["caption"] == CONSOLE_CAPTION and w["visible"] == "1"]
+
+    check(eventually(console, 30), "the console did not open: %s" % watch.windows())
+    check(eventually(lambda: "/Lumrek/main.asp" in desk.requests, 30),
+          "the console did not ask for the main page: %s" % desk.requests)
+    check(client.poll() is None, "the client ended")
 
 
 def case_query_end_session(case, desk):
@@ -367,6 +429,8 @@ def case_https_address(case, desk):
 CASES = {
     "login-window": case_login_window,
     "second-copy": case_second_copy,
+    "second-start": case_second_start,
+    "balloon-click": case_balloon_click,
     "query-end-session": case_query_end_session,
     "close-before-login": case_close_before_login,
     "logoff": case_logoff,

@@ -2,8 +2,10 @@
 
 #include "AppIcons.h"
 #include "BrowserView.h"
+#include "ClientBusName.h"
 #include "CurlLoop.h"
 #include "CurlTransfer.h"
+#include "DesktopNotifications.h"
 #include "EntryTextBox.h"
 #include "GtkSystem.h"
 #include "InstanceLock.h"
@@ -79,8 +81,10 @@ GtkPlatform::GtkPlatform(int argc, char** argv)
       m_system(std::make_unique<GtkSystem>(*this)), m_browsers(std::make_unique<RelatedViews>()) {}
 
 GtkPlatform::~GtkPlatform() {
+    m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
+    m_notifications.reset();
     m_tray.reset();
     m_sound.reset();
     m_curl.reset();
@@ -91,7 +95,26 @@ toolkit::System& GtkPlatform::system() {
 }
 
 bool GtkPlatform::prevInstance() {
-    return m_instanceLock->heldElsewhere();
+    const bool elsewhere = m_instanceLock->heldElsewhere();
+    claimClientBusName();
+    return elsewhere;
+}
+
+bool GtkPlatform::otherCopyRuns() const {
+    return m_instanceLock->knownHeldElsewhere();
+}
+
+void GtkPlatform::claimClientBusName() {
+    if (!m_guiStarted || m_clientBusName || !m_instanceLock->heldHere()) {
+        return;
+    }
+    m_clientBusName = std::make_unique<ClientBusName>([this](const std::string& message) {
+        // The message's number in this process, which need not be the sender's.
+        const toolkit::UINT msg = m_system->RegisterWindowMessageA(message.c_str());
+        if (msg != 0) {
+            sendToAllWindows(msg, 0, 0);
+        }
+    });
 }
 
 std::string GtkPlatform::sharedSettingsFile() {
@@ -117,8 +140,10 @@ void GtkPlatform::startGui() {
     m_guiStarted = true;
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
+    m_notifications = std::make_unique<DesktopNotifications>();
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
     m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
+    claimClientBusName();
 }
 
 int GtkPlatform::twipsPerPixelFor(double dpi) {
@@ -165,6 +190,11 @@ toolkit::HICON GtkPlatform::icon(toolkit::IconId id) {
 TrayArea& GtkPlatform::tray() {
     startGui();
     return *m_tray;
+}
+
+DesktopNotifications& GtkPlatform::notifications() {
+    startGui();
+    return *m_notifications;
 }
 
 SoundPlayer& GtkPlatform::sound() {

@@ -14,6 +14,8 @@
 //   WM_QUERYENDSESSION and then WM_ENDSESSION, as Windows ends a session; the program ends
 //   after them if no window ended it.
 // - endNow() is _exit(0): nothing is written after it.
+// - The copy that holds the instance lock, once its GUI runs, owns the client's name on the
+//   session bus (ClientBusName.h), through which a second copy's broadcast reaches its windows.
 // - Every browser is a web view of one family (RelatedViews): the login window's and the
 //   console's share one WebKit web process, and when that process dies each loads its page
 //   again while the rest of the client goes on.
@@ -30,7 +32,9 @@
 namespace platform::gtk {
 
 class AppIcons;
+class ClientBusName;
 class CurlLoop;
+class DesktopNotifications;
 class GtkSystem;
 class InstanceLock;
 class RelatedViews;
@@ -79,12 +83,17 @@ public:
     // process with a message, since the client cannot run without one.
     void startGui();
     TopWindow* window(toolkit::HWND hWnd) const;
+    // True when prevInstance() found another copy of the client running.
+    bool otherCopyRuns() const;
+    // The running copy's name on the session bus, while this copy owns it; nullptr otherwise.
+    const ClientBusName* clientBusName() const { return m_clientBusName.get(); }
     // Sends a message through every top-level window's slot, in the order they were made.
     void sendToAllWindows(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam);
     void windowCreated(TopWindow& window);
     void windowDestroyed(TopWindow& window);
     AppIcons& icons();
     TrayArea& tray();
+    DesktopNotifications& notifications();
     SoundPlayer& sound();
     CurlLoop& curl();
 
@@ -98,6 +107,8 @@ public:
 
 private:
     static gboolean onSessionEnd(gpointer self);
+    // Takes the running copy's name once the GUI runs and the instance lock is this copy's.
+    void claimClientBusName();
 
     std::string m_appPath;
     std::string m_commandLine;
@@ -112,6 +123,8 @@ private:
     std::unique_ptr<CurlLoop> m_curl;
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
+    std::unique_ptr<DesktopNotifications> m_notifications;
+    std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;
     SourceId m_sigterm;

@@ -1,6 +1,8 @@
 #include "GtkSystem.h"
 
 #include "AnsiText.h"
+#include "ClientBusName.h"
+#include "DesktopNotifications.h"
 #include "GtkPlatform.h"
 #include "LocalPath.h"
 #include "LoginManager.h"
@@ -112,16 +114,28 @@ toolkit::UINT GtkSystem::RegisterWindowMessageA(const char* name) {
     // Names compare without regard to case, as the system's atom table does.
     const std::string key = upperAscii(name);
     if (key == "TASKBARCREATED") {
+        m_messageNames.try_emplace(GtkPlatform::kTaskbarCreated, name);
         return GtkPlatform::kTaskbarCreated;
     }
     const auto [it, added] = m_registeredMessages.try_emplace(
         key, kFirstRegisteredMessage + static_cast<toolkit::UINT>(m_registeredMessages.size()));
+    if (added) {
+        m_messageNames.emplace(it->second, name);
+    }
     return it->second;
 }
 
 toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
                                            toolkit::NOTIFYICONDATAA_V1* data) {
-    return data ? m_platform.tray().notify(message, *data) : 0;
+    if (!data) {
+        return 0;
+    }
+    const toolkit::BOOL done = m_platform.tray().notify(message, *data);
+    if (done && message == toolkit::NIM_DELETE) {
+        // The balloon goes with its icon, as the shell's does.
+        m_platform.notifications().withdraw({data->hWnd, data->uID});
+    }
+    return done;
 }
 
 toolkit::DWORD GtkSystem::GetPrivateProfileStringA(const char* section, const char* key,
@@ -267,18 +281,77 @@ toolkit::BOOL GtkSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD) {
     return requestSessionEnd(flags) ? 1 : 0;
 }
 
-toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD, toolkit::NOTIFYICONDATAA_V2*) {
-    return 0;
+toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
+                                           toolkit::NOTIFYICONDATAA_V2* data) {
+    // This record carries a balloon and nothing else: its icon and tip go in the small record.
+    // The balloon is a desktop notification, which needs no tray, so it is shown for the
+    // window's uID whether or not the icon itself could be added.
+    if (!data || data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) ||
+        message != toolkit::NIM_MODIFY || !(data->uFlags & toolkit::NIF_INFO) ||
+        !m_platform.window(data->hWnd)) {
+        return 0;
+    }
+    const TrayIconKey key{data->hWnd, data->uID};
+    const std::string text =
+        wellFormedUtf8(std::string_view(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo)));
+    if (text.empty()) {
+        return m_platform.notifications().withdraw(key) ? 1 : 0;
+    }
+    const std::string title = wellFormedUtf8(
+        std::string_view(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle)));
+    // The balloon reports as its icon's callback message, which the record carries (the client
+    // fills it from its tray record); one without it reports as the client's icon does, with
+    // WM_MOUSEMOVE.
+    const toolkit::UINT callback =
+        data->uCallbackMessage != 0 ? data->uCallbackMessage : toolkit::WM_MOUSEMOVE;
+    return m_platform.notifications().show(key, callback, title, text) ? 1 : 0;
 }
 
-toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,
-                                                toolkit::LPARAM, toolkit::UINT, toolkit::UINT,
-                                                toolkit::DWORD_PTR*) {
-    return 0;
+toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
+                                                toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                                                toolkit::UINT, toolkit::UINT timeoutMs,
+                                                toolkit::DWORD_PTR* result) {
+    if (result) {
+        *result = 0;
+    }
+    // This process's windows answer at once: they run on this thread.
+    if (hWnd != toolkit::HWND_BROADCAST) {
+        if (!platform::common::WindowSlots::exists(hWnd)) {
+            return 0;
+        }
+        const toolkit::LRESULT answer =
+            platform::common::WindowSlots::send(hWnd, msg, wParam, lParam);
+        if (result) {
+            *result = static_cast<toolkit::DWORD_PTR>(answer);
+        }
+        return 1;
+    }
+    m_platform.sendToAllWindows(msg, wParam, lParam);
+    // The other processes with windows of the client are the copy that runs already. A
+    // registered message reaches it by its name; its number belongs to this process alone, and
+    // any other message means nothing there.
+    const auto name = m_messageNames.find(msg);
+    if (name == m_messageNames.end() || !m_platform.otherCopyRuns()) {
+        return 1;
+    }
+    return ClientBusName::deliverTo(name->second, timeoutMs) ? 1 : 0;
 }
 
-toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO*) {
-    return 0;
+toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
+    if (!info || info->cbSize != sizeof(toolkit::FLASHWINFO)) {
+        return 0;
+    }
+    TopWindow* window = m_platform.window(info->hwnd);
+    if (!window) {
+        return 0;
+    }
+    // Windows answers whether the window was the active one before the call. Its count and
+    // rate of flashes have no counterpart in the urgency hint, which holds until it is ended.
+    const bool wasActive = window->active();
+    window->requestAttention(info->dwFlags != toolkit::FLASHW_STOP,
+                             (info->dwFlags & toolkit::FLASHW_TIMERNOFG) ==
+                                 toolkit::FLASHW_TIMERNOFG);
+    return wasActive ? 1 : 0;
 }
 
 void GtkSystem::OutputDebugStringA(const char* text) {

@@ -72,6 +72,8 @@ public:
 private:
     GtkPlatform& m_platform;
     std::map<std::string, toolkit::UINT> m_registeredMessages;
+    // Each registered message's name as it was first given, which another copy is told.
+    std::map<toolkit::UINT, std::string> m_messageNames;
 };
 
 } // namespace platform::gtk

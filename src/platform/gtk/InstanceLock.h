@@ -19,6 +19,9 @@ public:
     // Takes the lock on the first call; true when another process holds it. Later calls give
     // the first answer again.
     bool heldElsewhere();
+    // What the first call found, without asking: this process holds the lock; another does.
+    bool heldHere() const { return m_asked && m_fd >= 0 && !m_heldElsewhere; }
+    bool knownHeldElsewhere() const { return m_asked && m_heldElsewhere; }
 
     // $XDG_RUNTIME_DIR/Orvanekf.lock, or /tmp/Orvanekf-UID.lock without a runtime folder.
     static std::string path();

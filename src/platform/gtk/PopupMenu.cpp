@@ -11,6 +11,11 @@ namespace {
 // Menu handles look like Windows' own and are never reused in a run.
 toolkit::WPARAM g_nextMenu = 0x30010;
 
+// True while a popup's loop runs. One popup at a time, as a thread of Windows has one active
+// menu: a popup asked for while one is open would run a loop inside its loop, and the open
+// menu's dismissal would end the inner one only, leaving the outer ones waiting for good.
+bool g_popupOpen = false;
+
 // Every menu by its owner, in the order they were made.
 std::vector<PopupMenu*>& allMenus() {
     static std::vector<PopupMenu*> menus;
@@ -109,6 +114,9 @@ bool PopupMenu::choose(toolkit::UINT id) {
 }
 
 void PopupMenu::popupAtPointer() {
+    if (g_popupOpen) {
+        return;
+    }
     const toolkit::HWND owner = m_owner;
     const std::shared_ptr<bool> alive = m_alive;
     if (!prepare()) {
@@ -134,7 +142,9 @@ void PopupMenu::popupAtPointer() {
     if (gtk_widget_get_visible(m_menu.get())) {
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
         m_loop = loop;
+        g_popupOpen = true;
         g_main_loop_run(loop);
+        g_popupOpen = false;
         g_main_loop_unref(loop);
         if (!*alive) {
             return;

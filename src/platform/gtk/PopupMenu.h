@@ -2,7 +2,9 @@
 
 // A popup menu: a GtkMenu whose items carry their access keys as mnemonics. Opening it runs a
 // nested main loop until the menu closes, so that the call returns only then, as TrackPopupMenu
-// does, while timers and every other source of the main loop go on being dispatched.
+// does, while timers and every other source of the main loop go on being dispatched. While a
+// popup is open, another popup (of any menu) is refused: the call returns at once, without the
+// opening step.
 //
 // A StatusNotifierItem's host shows a window's menu itself, from the items and states this class
 // holds (DbusMenu.h): ofOwner() finds it, prepare() runs the owner's opening step that

@@ -4,8 +4,11 @@
 #include "StatusNotifierWatch.h"
 #include "platform/common/WindowSlots.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace platform::gtk {
@@ -86,17 +89,26 @@ GVariant* noPixmaps() {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
 
-// Names of this process's items: the form the StatusNotifierItem protocol suggests.
+// Names of this process's items: the form the StatusNotifierItem protocol suggests (the process
+// and a number), and random bits after it. A name that others can compute can be owned by any
+// client of the bus before the item asks for it, and the item would have none.
 std::string nextBusName() {
     static unsigned serial = 0;
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        bits = (static_cast<std::uint64_t>(g_random_int()) << 32) | g_random_int();
+    }
+    char random[17];
+    std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(bits));
     return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-           std::to_string(++serial);
+           std::to_string(++serial) + "-x" + random;
 }
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps)
-    : m_key(key), m_pixmaps(pixmaps), m_busName(nextBusName()),
+StatusNotifierItem::StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps,
+                                       std::function<void()> failed)
+    : m_key(key), m_pixmaps(pixmaps), m_failed(std::move(failed)), m_busName(nextBusName()),
       m_cancel(adopt(g_cancellable_new())) {
     GError* raw = nullptr;
     GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
@@ -133,12 +145,14 @@ void StatusNotifierItem::onConnected(GObject*, GAsyncResult* result, gpointer se
     GError* raw = nullptr;
     GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &raw);
     GErrorPtr error(raw);
-    if (!connection) {
-        // Cancelled: the item is gone. Any other failure leaves an item no host sees, as a
-        // shell that refuses an icon does.
-        return;
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return; // the item is gone
     }
     auto* item = static_cast<StatusNotifierItem*>(self);
+    if (!connection) {
+        item->fail();
+        return;
+    }
     item->m_connection = adopt(connection);
     // The process goes on when the bus does; the watch notices and the tray falls back.
     g_dbus_connection_set_exit_on_close(connection, FALSE);
@@ -149,7 +163,7 @@ void StatusNotifierItem::onConnected(GObject*, GAsyncResult* result, gpointer se
     item->m_menu = std::make_unique<DbusMenu>(connection, item->m_key.hWnd);
     item->m_nameOwner = g_bus_own_name_on_connection(
         connection, item->m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-        &StatusNotifierItem::onNameAcquired, nullptr, item, nullptr);
+        &StatusNotifierItem::onNameAcquired, &StatusNotifierItem::onNameLost, item, nullptr);
 }
 
 void StatusNotifierItem::onNameAcquired(GDBusConnection* connection, const gchar* name,
@@ -158,18 +172,36 @@ void StatusNotifierItem::onNameAcquired(GDBusConnection* connection, const gchar
     g_dbus_connection_call(connection, StatusNotifierWatch::kName, StatusNotifierWatch::kPath,
                            StatusNotifierWatch::kName, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                           item->m_cancel.get(), &StatusNotifierItem::onRegistered, nullptr);
+                           item->m_cancel.get(), &StatusNotifierItem::onRegistered, item);
 }
 
-void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpointer) {
+void StatusNotifierItem::onNameLost(GDBusConnection*, const gchar*, gpointer self) {
+    // Refused (another connection has it), or gone with the connection: no host can reach the
+    // item by it.
+    static_cast<StatusNotifierItem*>(self)->fail();
+}
+
+void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpointer self) {
     GError* raw = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
     GErrorPtr error(raw);
-    if (reply) {
-        g_variant_unref(reply);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return; // the item is gone
     }
-    // A refusal, or a watcher gone in the meantime, is not acted on here: the watch sees the
-    // watcher go and the tray falls back to XEmbed, and a new watcher gets the icon added anew.
+    if (!reply) {
+        // Refused, or the watcher went in the meantime (then the watch tells the tray too).
+        static_cast<StatusNotifierItem*>(self)->fail();
+    }
+}
+
+void StatusNotifierItem::fail() {
+    if (m_failing) {
+        return;
+    }
+    m_failing = true;
+    // Posted: the owner of the item destroys it, which must not happen inside a callback of
+    // its own connection.
+    m_later.post([this] { m_failed(); });
 }
 
 void StatusNotifierItem::apply(const toolkit::NOTIFYICONDATAA_V1& data) {

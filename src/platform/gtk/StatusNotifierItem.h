@@ -7,8 +7,11 @@
 //   it. It opens a session-bus connection of its own, so that its well-known name, its two
 //   objects (/StatusNotifierItem and the menu, DbusMenu.h) and its registration with the
 //   watcher all go when it goes, whatever state the host is in.
-// - Everything on the bus is asynchronous: the item registers once its name is its own, and a
-//   watcher that vanishes in the middle leaves a call that fails quietly.
+// - Everything on the bus is asynchronous: the item registers once its name is its own. The
+//   name carries random bits, so that no other client of the bus can take it first. A
+//   connection that fails, a name that is refused or lost, and a registration that the watcher
+//   refuses or never answers all mean that no host shows the item: `failed` runs then, from
+//   the main loop, and may destroy the item.
 // - Input: the shell's mouse messages for what an SNI host can say. Activate is the double
 //   click (WM_LBUTTONDBLCLK), once per double click (ActivateFilter.h, with GTK's double-click
 //   time); ContextMenu is the right
@@ -24,6 +27,7 @@
 #include "TrayIconKey.h"
 #include "toolkit/Records.h"
 
+#include <functional>
 #include <gio/gio.h>
 #include <memory>
 #include <string>
@@ -32,7 +36,7 @@ namespace platform::gtk {
 
 class StatusNotifierItem {
 public:
-    StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps);
+    StatusNotifierItem(TrayIconKey key, SniPixmaps& pixmaps, std::function<void()> failed);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -45,7 +49,8 @@ public:
 private:
     static void onConnected(GObject* source, GAsyncResult* result, gpointer self);
     static void onNameAcquired(GDBusConnection* connection, const gchar* name, gpointer self);
-    static void onRegistered(GObject* source, GAsyncResult* result, gpointer unused);
+    static void onNameLost(GDBusConnection* connection, const gchar* name, gpointer self);
+    static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
     static void onCall(GDBusConnection* connection, const gchar* sender, const gchar* path,
                        const gchar* interface, const gchar* method, GVariant* parameters,
                        GDBusMethodInvocation* invocation, gpointer self);
@@ -54,10 +59,13 @@ private:
                                    GError** error, gpointer self);
 
     void emit(const char* signal, GVariant* parameters = nullptr);
+    void fail();
     void sendMouse(toolkit::UINT mouseMessage);
 
     TrayIconKey m_key;
     SniPixmaps& m_pixmaps;
+    std::function<void()> m_failed;
+    bool m_failing = false;
     ActivateFilter m_activations;
     toolkit::UINT m_callbackMessage = 0;
     toolkit::HICON m_icon = 0;

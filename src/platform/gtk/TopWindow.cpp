@@ -63,6 +63,7 @@ TopWindow::TopWindow(GtkPlatform& platform, const toolkit::WindowSpec& spec,
     g_signal_connect(window, "delete-event", G_CALLBACK(&TopWindow::onDelete), this);
     g_signal_connect(window, "window-state-event", G_CALLBACK(&TopWindow::onWindowState), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(&TopWindow::onConfigure), this);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(&TopWindow::onFocusIn), this);
 
     m_frame = {0, 0, spec.clientWidth + g_decoration.left + g_decoration.right,
                spec.clientHeight + g_decoration.top + g_decoration.bottom};
@@ -160,6 +161,23 @@ void TopWindow::bringToFront() {
 
 void TopWindow::setKeepAbove(bool above) {
     gtk_window_set_keep_above(GTK_WINDOW(m_window.get()), above ? TRUE : FALSE);
+}
+
+void TopWindow::requestAttention(bool on, bool untilActive) {
+    m_attentionUntilActive = on && untilActive;
+    gtk_window_set_urgency_hint(GTK_WINDOW(m_window.get()), on ? TRUE : FALSE);
+}
+
+bool TopWindow::active() const {
+    return gtk_window_is_active(GTK_WINDOW(m_window.get())) == TRUE;
+}
+
+gboolean TopWindow::onFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* window = static_cast<TopWindow*>(self);
+    if (window->m_attentionUntilActive) {
+        window->requestAttention(false, false);
+    }
+    return FALSE;
 }
 
 void TopWindow::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {

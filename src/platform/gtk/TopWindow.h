@@ -46,11 +46,18 @@ public:
 
     GtkLayout* clientArea() const { return GTK_LAYOUT(m_clientArea); }
     void setKeepAbove(bool above);
+    // The urgency hint, which the window manager and the taskbar show as a request for the
+    // user's attention. A window off the screen keeps it for when it shows (GDK writes the hints
+    // of a window when it maps it). With untilActive the request ends by itself when the window
+    // becomes the active one, as FLASHW_TIMERNOFG's flashing stops in the foreground.
+    void requestAttention(bool on, bool untilActive);
+    bool active() const;
 
 private:
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
     static gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean onFocusIn(GtkWidget* widget, GdkEventFocus* event, gpointer self);
     static gboolean onTimer(gpointer tick);
     // Sets the state and tells the window's procedure, which may destroy the window.
     void changeState(int state);
@@ -64,6 +71,7 @@ private:
     GtkWidget* m_clientArea = nullptr; // a child of m_window
     bool m_visible = false;
     bool m_mappedBefore = false;
+    bool m_attentionUntilActive = false;
     int m_state = 0;
     // The state last asked of the window manager, until it reports the same; its reports
     // from before the request are stale and do not change the state back.

@@ -27,7 +27,7 @@ toolkit::BOOL TrayArea::notifyItem(toolkit::DWORD message,
         if (it != m_items.end()) {
             return 0;
         }
-        auto item = std::make_unique<StatusNotifierItem>(key, m_pixmaps);
+        auto item = std::make_unique<StatusNotifierItem>(key, m_pixmaps, [this] { itemFailed(); });
         item->apply(data);
         m_items.emplace(key, std::move(item));
         return 1;
@@ -58,6 +58,17 @@ void TrayArea::choiceChanged() {
     m_items.clear();
     m_statusIcons.dropAll();
     m_statusNotifier = m_watch.available();
+    announce();
+}
+
+void TrayArea::itemFailed() {
+    if (!m_statusNotifier) {
+        return;
+    }
+    // Until the watch changes (a new watcher or host may take the items), the icons go to the
+    // XEmbed side.
+    m_items.clear();
+    m_statusNotifier = false;
     announce();
 }
 

@@ -13,7 +13,13 @@
 //   "TaskbarCreated" message, as the Windows shell forgets its icons when the taskbar dies
 //   and announces the new taskbar: the owner adds its icon again, now on the chosen side.
 // - An SNI item is added whenever a watcher with a host is there; the item registers with it
-//   asynchronously. An XEmbed icon is refused while there is no XEmbed tray.
+//   asynchronously. An XEmbed icon is refused while there is no XEmbed tray, and so is every
+//   icon when neither side can show it: NIM_ADD returns FALSE.
+// - An item that fails on the bus (its connection, its name, or the watcher's refusal) makes
+//   SNI count as not there until the watch changes: its icons are dropped and the windows are
+//   told of a new taskbar, so that the owner adds its icon again on the XEmbed side, or is
+//   refused there when there is no XEmbed tray either. An icon that no host shows is never
+//   reported as added.
 
 #include "SniPixmaps.h"
 #include "StatusIconTray.h"
@@ -39,12 +45,15 @@ public:
     toolkit::BOOL notify(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
     // True while the icons are StatusNotifierItems.
     bool statusNotifierChosen() const { return m_statusNotifier; }
+    // True while an XEmbed tray (the X screen's tray selection owner) is there.
+    bool xembedTrayPresent() const { return m_statusIcons.hostPresent(); }
     // How many icon handles have been turned into SNI pictures so far.
     std::size_t pixmapConversions() const { return m_pixmaps.conversions(); }
 
 private:
     toolkit::BOOL notifyItem(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
     void choiceChanged();
+    void itemFailed();
     void xembedHostAppeared();
     void announce();
 

@@ -211,6 +211,26 @@ void describe(std::ostream& out, const ExitWindowsEx& e) {
     Fields(out, e.kName)("flags", e.flags)("reason", e.reason);
 }
 
+void describe(std::ostream& out, const Shell_NotifyIconA_V2& e) {
+    const toolkit::NOTIFYICONDATAA_V2& d = e.data;
+    Fields(out, e.kName)("message", e.message)("cbSize", d.cbSize)("hWnd", d.hWnd)("uID", d.uID)(
+        "uFlags", d.uFlags)("uCallbackMessage", d.uCallbackMessage)("hIcon", d.hIcon)(
+        "uTimeout", d.uTimeout)("szInfoTitle", fieldText(d.szInfoTitle))(
+        "szInfo", fieldText(d.szInfo))("dwInfoFlags", d.dwInfoFlags);
+}
+void describe(std::ostream& out, const FlashWindowEx& e) {
+    const toolkit::FLASHWINFO& i = e.info;
+    Fields(out, e.kName)("cbSize", i.cbSize)("hwnd", i.hwnd)("dwFlags", i.dwFlags)(
+        "uCount", i.uCount)("dwTimeout", i.dwTimeout);
+}
+void describe(std::ostream& out, const SendMessageTimeoutA& e) {
+    Fields(out, e.kName)("hWnd", e.hWnd)("msg", e.msg)("wParam", e.wParam)("lParam", e.lParam)(
+        "flags", e.flags)("timeoutMs", e.timeoutMs);
+}
+void describe(std::ostream& out, const BalloonClicked& e) {
+    Fields(out, e.kName)("hWnd", e.hWnd)("uID", e.uID);
+}
+
 template <typename... Kinds>
 constexpr auto namesOf(std::type_identity<std::variant<Kinds...>>) {
     return std::array<std::string_view, sizeof...(Kinds)>{Kinds::kName...};
@@ -228,6 +248,14 @@ bool sameBytes(const Record& a, const Record& b) {
 
 bool Shell_NotifyIconA::operator==(const Shell_NotifyIconA& other) const {
     return message == other.message && sameBytes(data, other.data);
+}
+
+bool Shell_NotifyIconA_V2::operator==(const Shell_NotifyIconA_V2& other) const {
+    return message == other.message && sameBytes(data, other.data);
+}
+
+bool FlashWindowEx::operator==(const FlashWindowEx& other) const {
+    return sameBytes(info, other.info);
 }
 
 bool GetVersionExA::operator==(const GetVersionExA& other) const {

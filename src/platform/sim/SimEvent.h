@@ -250,6 +250,37 @@ struct ExitWindowsEx {
     bool operator==(const ExitWindowsEx&) const = default;
 };
 
+// --- the notification, the request for attention and the message to another copy -------------
+// NIM_MODIFY of a balloon with the 488-byte record as handed over.
+struct Shell_NotifyIconA_V2 {
+    static constexpr std::string_view kName = "Shell_NotifyIconA_V2";
+    toolkit::DWORD message;
+    toolkit::NOTIFYICONDATAA_V2 data;
+    bool operator==(const Shell_NotifyIconA_V2& other) const;
+};
+struct FlashWindowEx {
+    static constexpr std::string_view kName = "FlashWindowEx";
+    toolkit::FLASHWINFO info;
+    bool operator==(const FlashWindowEx& other) const;
+};
+struct SendMessageTimeoutA {
+    static constexpr std::string_view kName = "SendMessageTimeoutA";
+    toolkit::HWND hWnd;
+    toolkit::UINT msg;
+    toolkit::WPARAM wParam;
+    toolkit::LPARAM lParam;
+    toolkit::UINT flags;
+    toolkit::UINT timeoutMs;
+    bool operator==(const SendMessageTimeoutA&) const = default;
+};
+// The agent clicked the balloon of the icon (hWnd, uID).
+struct BalloonClicked {
+    static constexpr std::string_view kName = "BalloonClicked";
+    toolkit::HWND hWnd;
+    toolkit::UINT uID;
+    bool operator==(const BalloonClicked&) const = default;
+};
+
 using Event =
     std::variant<WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
                  WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated,
@@ -258,7 +289,8 @@ using Event =
                  SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
                  GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
                  GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
-                 AdjustTokenPrivileges, ExitWindowsEx>;
+                 AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
+                 SendMessageTimeoutA, BalloonClicked>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

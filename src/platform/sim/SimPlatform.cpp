@@ -84,9 +84,40 @@ void SimPlatform::minimise(toolkit::HWND hWnd) {
 void SimPlatform::recreateTaskbar() {
     record(TaskbarRecreated{});
     m_tray.clear();
+    if (balloonsNeedTheIcon) {
+        m_balloons.clear();
+    }
     for (SimWindow* w : windows()) {
         send(w->handle(), kTaskbarCreated);
     }
+}
+
+void SimPlatform::clickBalloon() {
+    if (m_balloons.empty()) {
+        return;
+    }
+    const Balloon balloon = m_balloons.begin()->second;
+    m_balloons.erase(m_balloons.begin());
+    record(BalloonClicked{balloon.hWnd, balloon.uID});
+    send(balloon.hWnd, balloon.callbackMessage, balloon.uID,
+         static_cast<toolkit::LPARAM>(toolkit::NIN_BALLOONUSERCLICK));
+}
+
+void SimPlatform::broadcast(const std::string& messageName) {
+    const toolkit::UINT msg = registeredMessage(messageName);
+    for (SimWindow* w : windows()) {
+        send(w->handle(), msg);
+    }
+}
+
+toolkit::UINT SimPlatform::registeredMessage(const std::string& name) {
+    if (name == "TaskbarCreated") {
+        return kTaskbarCreated;
+    }
+    // Registered messages are numbered from 0xC000 on; the first ones are taken by the system.
+    constexpr toolkit::UINT kFirstFree = 0xC100;
+    return m_messages.try_emplace(name, kFirstFree + static_cast<toolkit::UINT>(m_messages.size()))
+        .first->second;
 }
 
 SimWindow* SimPlatform::window(toolkit::HWND hWnd) const {
@@ -214,6 +245,7 @@ void SimPlatform::windowCreated(SimWindow& window) {
 
 void SimPlatform::windowDestroyed(SimWindow& window) {
     --m_liveNatives;
+    m_flashing.erase(window.handle());
     m_windows.erase(window.handle());
 }
 

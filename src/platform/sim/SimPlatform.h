@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,15 @@ struct TrayIcon {
     std::string tip; // the tip as UTF-8, up to its NUL
 };
 
+// A balloon (a notification) shown for a tray icon.
+struct Balloon {
+    toolkit::HWND hWnd = 0;
+    toolkit::UINT uID = 0;
+    toolkit::UINT callbackMessage = 0;
+    std::string title; // as UTF-8, up to its NUL
+    std::string text;
+};
+
 struct Options {
     std::string appPath; // "" makes a fresh temporary folder, removed with the platform
     bool prevInstance = false;
@@ -91,6 +101,11 @@ public:
     // The taskbar is created anew: every tray icon is gone and every top-level window is sent
     // the registered "TaskbarCreated" message.
     void recreateTaskbar();
+    // The agent clicks the balloon that shows for a tray icon: it goes, and the shell reports
+    // NIN_BALLOONUSERCLICK through the icon's callback. Nothing when no balloon shows.
+    void clickBalloon();
+    // Another program sends a registered message to every top-level window (HWND_BROADCAST).
+    void broadcast(const std::string& messageName);
 
     // Page titles per address; an address without one shows an empty title.
     std::map<std::string, std::string> pageTitles;
@@ -108,6 +123,15 @@ public:
     std::string computerName = "AGENT-PC";
     toolkit::LUID shutdownPrivilege{0x13, 0};
     bool soundCallFails = false;
+    // Whether a notification area can show icons: without one every NIM_ADD is refused. A tray
+    // that appears later is a taskbar created anew (recreateTaskbar).
+    bool trayAvailable = true;
+    // Whether a balloon needs its icon, as on Windows; a Linux desktop shows its notification
+    // without one.
+    bool balloonsNeedTheIcon = true;
+    // Whether the other copy of the client (Options::prevInstance) answers a message sent to it
+    // in time; a hung one lets the call's time-out run out.
+    bool otherCopyAnswers = true;
 
     // --- what the test observes -----------------------------------------------------------
     SimClock& clock() { return m_clock; }
@@ -120,6 +144,13 @@ public:
     const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {
         return m_tray;
     }
+    const std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloons() const {
+        return m_balloons;
+    }
+    // Whether a window's request for attention stands (FlashWindowEx, until FLASHW_STOP).
+    bool asksForAttention(toolkit::HWND hWnd) const { return m_flashing.contains(hWnd); }
+    // The number RegisterWindowMessageA gives a name; the same for the same name.
+    toolkit::UINT registeredMessage(const std::string& name);
     SimWindow* window(toolkit::HWND hWnd) const;
     std::vector<SimWindow*> windows() const;
     SimBrowser* browser(toolkit::HWND owner) const;
@@ -162,6 +193,8 @@ public:
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& tray() { return m_tray; }
+    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() { return m_balloons; }
+    std::set<toolkit::HWND>& flashing() { return m_flashing; }
     toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
     void nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void nativeDestroyed(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
@@ -180,6 +213,9 @@ private:
     std::unique_ptr<AnsiCodePage> m_codePage;
     std::unique_ptr<SimSystem> m_system;
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon> m_tray;
+    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon> m_balloons;
+    std::set<toolkit::HWND> m_flashing;
+    std::map<std::string, toolkit::UINT> m_messages;
     std::map<toolkit::HWND, SimWindow*> m_windows;
     std::map<toolkit::HWND, SimBrowser*> m_browsers;
     std::map<toolkit::HWND, SimTransfer*> m_transfers;

@@ -79,7 +79,7 @@ toolkit::BOOL SimSystem::SetForegroundWindow(toolkit::HWND hWnd) {
 
 toolkit::UINT SimSystem::RegisterWindowMessageA(const char* name) {
     m_platform.record(sim::RegisterWindowMessageA{text(name)});
-    return std::strcmp(name, "TaskbarCreated") == 0 ? SimPlatform::kTaskbarCreated : 0xC100;
+    return name ? m_platform.registeredMessage(name) : 0;
 }
 
 toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
@@ -105,7 +105,7 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
     };
     switch (message) {
     case toolkit::NIM_ADD:
-        if (present) {
+        if (present || !m_platform.trayAvailable) {
             return 0;
         }
         apply(tray[key] = TrayIcon{data->hWnd, data->uID, 0, 0, {}});
@@ -117,6 +117,9 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
         apply(tray[key]);
         return 1;
     case toolkit::NIM_DELETE:
+        if (m_platform.balloonsNeedTheIcon) {
+            m_platform.balloonArea().erase(key);
+        }
         return tray.erase(key) ? 1 : 0;
     default:
         return 0;
@@ -226,18 +229,82 @@ toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reaso
     return 1;
 }
 
-toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD, toolkit::NOTIFYICONDATAA_V2*) {
-    return 0;
+toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
+                                           toolkit::NOTIFYICONDATAA_V2* data) {
+    m_platform.checkRunning("Shell_NotifyIconA");
+    m_platform.record(sim::Shell_NotifyIconA_V2{message, *data});
+    const auto key = std::make_pair(data->hWnd, data->uID);
+    if (data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) || !m_platform.window(data->hWnd) ||
+        message != toolkit::NIM_MODIFY) {
+        return 0;
+    }
+    if (m_platform.balloonsNeedTheIcon && !m_platform.tray().contains(key)) {
+        return 0;
+    }
+    if (data->uFlags & toolkit::NIF_INFO) {
+        auto& balloons = m_platform.balloonArea();
+        const std::size_t textLength = strnlen(data->szInfo, sizeof data->szInfo);
+        if (textLength == 0) {
+            balloons.erase(key);
+        } else {
+            // The icon's callback where it has one, else the record's own.
+            const auto icon = m_platform.tray().find(key);
+            const toolkit::UINT callback = icon != m_platform.tray().end()
+                                               ? icon->second.callbackMessage
+                                               : data->uCallbackMessage;
+            balloons[key] =
+                Balloon{data->hWnd, data->uID, callback,
+                        fromAnsi(std::string(data->szInfoTitle,
+                                             strnlen(data->szInfoTitle, sizeof data->szInfoTitle))),
+                        fromAnsi(std::string(data->szInfo, textLength))};
+        }
+    }
+    return 1;
 }
 
-toolkit::LRESULT SimSystem::SendMessageTimeoutA(toolkit::HWND, toolkit::UINT, toolkit::WPARAM,
-                                                toolkit::LPARAM, toolkit::UINT, toolkit::UINT,
-                                                toolkit::DWORD_PTR*) {
-    return 0;
+toolkit::LRESULT SimSystem::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
+                                                toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                                                toolkit::UINT flags, toolkit::UINT timeoutMs,
+                                                toolkit::DWORD_PTR* result) {
+    m_platform.checkRunning("SendMessageTimeoutA");
+    m_platform.record(sim::SendMessageTimeoutA{hWnd, msg, wParam, lParam, flags, timeoutMs});
+    if (result) {
+        *result = 0;
+    }
+    if (hWnd != toolkit::HWND_BROADCAST) {
+        if (!m_platform.window(hWnd)) {
+            return 0;
+        }
+        const toolkit::LRESULT answer =
+            platform::common::WindowSlots::send(hWnd, msg, wParam, lParam);
+        if (result) {
+            *result = static_cast<toolkit::DWORD_PTR>(answer);
+        }
+        return 1;
+    }
+    // Copied first: a receiver may open or close windows.
+    for (SimWindow* w : m_platform.windows()) {
+        platform::common::WindowSlots::send(w->handle(), msg, wParam, lParam);
+    }
+    // The other copy is not simulated beyond whether it answers in time.
+    return m_platform.prevInstance() && !m_platform.otherCopyAnswers ? 0 : 1;
 }
 
-toolkit::BOOL SimSystem::FlashWindowEx(toolkit::FLASHWINFO*) {
-    return 0;
+toolkit::BOOL SimSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
+    m_platform.record(sim::FlashWindowEx{*info});
+    if (info->cbSize != sizeof(toolkit::FLASHWINFO) || !m_platform.window(info->hwnd)) {
+        return 0;
+    }
+    // Windows reports whether the caption was drawn active before the call; the simulation
+    // reports whether the window was flashing. The client reads neither.
+    auto& flashing = m_platform.flashing();
+    const bool before = flashing.contains(info->hwnd);
+    if (info->dwFlags == toolkit::FLASHW_STOP) {
+        flashing.erase(info->hwnd);
+    } else {
+        flashing.insert(info->hwnd);
+    }
+    return before ? 1 : 0;
 }
 
 void SimSystem::OutputDebugStringA(const char*) {}

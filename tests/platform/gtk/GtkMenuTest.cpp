@@ -62,7 +62,6 @@ protected:
         return returned;
     }
 
-private:
     // True while a menu of this process is on the screen.
     static bool menuShown() {
         bool shown = false;
@@ -75,6 +74,7 @@ private:
         return shown;
     }
 
+private:
     static gboolean typeKeys(gpointer self) {
         auto* test = static_cast<Menu*>(self);
         if (!menuShown()) {
@@ -127,6 +127,44 @@ TEST_F(Menu, EscapeClosesItWithoutACommandAndSeparatorsCannotBeChosen) {
     ASSERT_TRUE(popupAndType(form, {"Down", "Return"}));
     EXPECT_EQ(form.count("separator"), 0);
     EXPECT_EQ(form.count("open item"), 1);
+}
+
+TEST_F(Menu, APopupWhileOneIsOpenIsRefusedAndTheOpenOneStillCloses) {
+    MenuForm form;
+    form.show();
+    // Once the menu is on the screen, the owner asks for it again from inside its loop, as
+    // more clicks or ContextMenu calls would; then Escape closes it.
+    struct Again {
+        MenuForm* form;
+        int returned = 0;
+    } again{&form};
+    constexpr int kCalls = 3;
+    const guint source = g_timeout_add(
+        10,
+        [](gpointer data) -> gboolean {
+            auto* a = static_cast<Again*>(data);
+            if (!menuShown()) {
+                return G_SOURCE_CONTINUE;
+            }
+            for (int i = 0; i < kCalls; ++i) {
+                a->form->popupMenu(a->form->popup);
+                ++a->returned;
+            }
+            run("xdotool key Escape");
+            return G_SOURCE_REMOVE;
+        },
+        &again);
+    const bool closed = popupAndType(form, {});
+    if (!closed) {
+        g_source_remove(source);
+    }
+    ASSERT_TRUE(closed) << "one Escape ends the popup";
+    EXPECT_EQ(again.returned, kCalls) << "each call while it was open returned at once";
+    EXPECT_EQ(form.count("open"), 1) << "only the first call opened the menu";
+
+    // Closed, the menu opens again.
+    ASSERT_TRUE(popupAndType(form, {"Escape"}));
+    EXPECT_EQ(form.count("open"), 2);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // signals, its input, its menu, and calls that are wrong.
 
 #include "GtkTestSupport.h"
-#include "SniHostProcess.h"
+#include "StandInProcess.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/TrayArea.h"
 #include "toolkit/Form.h"
 #include "toolkit/Menu.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 namespace platform::gtk::test {
 namespace {
@@ -52,6 +54,7 @@ public:
     // The tray's mouse messages and the announcements of a new taskbar, in order.
     std::vector<toolkit::LPARAM> mouse;
     int taskbarsCreated = 0;
+    std::vector<toolkit::BOOL> readds; // what each add again on a new taskbar returned
     std::vector<std::string> events;
     std::function<void()> onMouse; // runs inside the owner's handler of a mouse message
 
@@ -82,7 +85,7 @@ toolkit::LRESULT ownerProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARA
     } else if (msg == kTaskbarCreated) {
         // What the client does when the taskbar is new: its icon is added again.
         ++g_owner->taskbarsCreated;
-        g_owner->notify(toolkit::NIM_ADD);
+        g_owner->readds.push_back(g_owner->notify(toolkit::NIM_ADD));
     }
     return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
 }
@@ -114,7 +117,7 @@ protected:
     }
 
     OwnerForm owner;
-    SniHostProcess host{*harness};
+    StandInProcess host{*harness};
 };
 
 TEST_F(StatusNotifier, AWatcherWithAHostTakesTheIconFromXEmbedAndGivesItBackWhenItGoes) {
@@ -288,6 +291,121 @@ TEST_F(StatusNotifier, TheMenuIsTheOwnersPopupWithTheStatesItsOpeningStepSets) {
     harness->pump(100);
     const std::vector<std::string> expected = {"opened", "opened", "show", "exit"};
     EXPECT_EQ(owner.events, expected);
+}
+
+TEST_F(StatusNotifier, ContextMenuCallsWhileThePopupIsOpenOpenNoSecondOne) {
+    ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
+    startWatcher();
+    // The owner opens its popup on the right button, as the client's tray step does; the
+    // popup's loop runs inside its handler.
+    int depth = 0; // the owner's handlers still running
+    owner.onMouse = [&] {
+        if (owner.mouse.back() == toolkit::WM_RBUTTONDOWN) {
+            ++depth;
+            owner.popupMenu(owner.popup);
+            --depth;
+        }
+    };
+    // Any client of the bus may call ContextMenu; these come while the first popup is open.
+    constexpr std::size_t kCalls = 5;
+    const std::size_t repliesBefore = host.count("reply ");
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        host.send("item ContextMenu (ii) [0,0]");
+    }
+    // Closes the menu once every call has been answered, from inside the popup's loop.
+    struct Closer {
+        StandInProcess* host;
+        std::size_t replies;
+    } closer{&host, repliesBefore + kCalls};
+    const guint source = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* c = static_cast<Closer*>(data);
+            c->host->read();
+            if (c->host->count("reply ") < c->replies) {
+                return G_SOURCE_CONTINUE;
+            }
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* it = windows; it; it = it->next) {
+                GtkWidget* child = gtk_bin_get_child(GTK_BIN(it->data));
+                if (GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) {
+                    gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+                }
+            }
+            g_list_free(windows);
+            return G_SOURCE_REMOVE;
+        },
+        &closer);
+    const bool ended =
+        harness->pumpUntil([&] { return owner.mouse.size() == kCalls && depth == 0; }, 10000);
+    if (!ended) {
+        g_source_remove(source);
+    }
+    ASSERT_TRUE(ended) << "one dismissal ends the popup and every handler returned";
+    EXPECT_EQ(owner.mouse, std::vector<toolkit::LPARAM>(kCalls, toolkit::WM_RBUTTONDOWN));
+    EXPECT_EQ(owner.events, std::vector<std::string>{"opened"}) << "no popup inside another";
+}
+
+TEST_F(StatusNotifier, AnotherClientOfTheBusCannotTakeTheItemsNameFirst) {
+    // The names of the protocol's suggested form that this process's first items would take,
+    // owned first by another connection to the bus.
+    GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    ASSERT_TRUE(address);
+    GObjectPtr<GDBusConnection> other(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr));
+    ASSERT_TRUE(other);
+    constexpr guint32 kDoNotQueue = 4;
+    for (int serial = 1; serial <= 8; ++serial) {
+        const std::string name =
+            "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(serial);
+        GVariantPtr reply(g_dbus_connection_call_sync(
+            other.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", name.c_str(), kDoNotQueue), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+        ASSERT_TRUE(reply);
+    }
+    ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
+    startWatcher();
+    EXPECT_TRUE(tray().statusNotifierChosen());
+}
+
+TEST_F(StatusNotifier, AWatcherThatRefusesTheItemSendsTheIconToTheXEmbedTray) {
+    ASSERT_NE(owner.notify(toolkit::NIM_ADD), 0);
+    ASSERT_TRUE(xembedIconShown());
+    host.send("start refuse");
+    ASSERT_FALSE(host.waitFor("started").empty());
+    ASSERT_FALSE(host.waitFor("refused ").empty());
+    ASSERT_TRUE(harness->pumpUntil([&] { return !tray().statusNotifierChosen(); }, 5000));
+    EXPECT_TRUE(xembedIconShown());
+    // Announced twice: the watcher came, and its refusal sent the icon back.
+    EXPECT_EQ(owner.taskbarsCreated, 2);
+    EXPECT_EQ(owner.readds, (std::vector<toolkit::BOOL>{1, 1}));
+    EXPECT_NE(owner.notify(toolkit::NIM_MODIFY), 0);
+}
+
+TEST_F(StatusNotifier, ARefusedItemWithNoXEmbedTrayCountsAsNoTray) {
+    WindowManager::end();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !tray().xembedTrayPresent(); }, 5000));
+    EXPECT_EQ(owner.notify(toolkit::NIM_ADD), 0);
+    host.send("start refuse");
+    ASSERT_FALSE(host.waitFor("started").empty());
+    ASSERT_FALSE(host.waitFor("refused ").empty());
+    ASSERT_TRUE(harness->pumpUntil([&] { return owner.readds.size() == 2; }, 5000));
+    EXPECT_EQ(owner.readds, (std::vector<toolkit::BOOL>{1, 0}))
+        << "taken while the watcher looked able, refused once it had refused the item";
+    EXPECT_EQ(owner.notify(toolkit::NIM_MODIFY), 0);
+
+    // Another watcher that takes items gets the icon.
+    host.send("stop");
+    ASSERT_FALSE(host.waitFor("stopped").empty());
+    host.send("start");
+    ASSERT_FALSE(host.waitFor("started").empty());
+    ASSERT_FALSE(host.waitFor("registered ").empty());
+    EXPECT_TRUE(tray().statusNotifierChosen());
+    EXPECT_EQ(owner.readds.back(), 1);
 }
 
 TEST_F(StatusNotifier, WrongCallsGetDBusErrorsAndChangeNothing) {

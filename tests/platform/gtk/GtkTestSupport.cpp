@@ -28,6 +28,31 @@ std::string run(const std::string& command) {
     return text;
 }
 
+WindowManager::~WindowManager() {
+    if (m_pid != 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+void WindowManager::end() {
+    run("jwm -exit");
+}
+
+void WindowManager::start() {
+    gchar* argv[] = {const_cast<gchar*>("jwm"), const_cast<gchar*>("-f"),
+                     const_cast<gchar*>(ORVANEKF_JWMRC), nullptr};
+    GPid pid = 0;
+    if (!g_spawn_async(nullptr, argv, nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                                G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                G_SPAWN_STDERR_TO_DEV_NULL),
+                       nullptr, nullptr, &pid, nullptr)) {
+        throw std::runtime_error("cannot start jwm");
+    }
+    m_pid = pid;
+}
+
 unsigned long findWindow(const std::string& name) {
     const std::string found = run("xdotool search --onlyvisible --name \"^" + name + "\\$\"");
     return found.empty() ? 0 : std::stoul(found.substr(0, found.find('\n')));

@@ -33,6 +33,22 @@ std::string property(unsigned long window, const std::string& name);
 // Asks the window manager to close a window (_NET_CLOSE_WINDOW), as its close box does.
 void requestClose(unsigned long window);
 
+// The session's window manager, jwm, whose tray is the session's XEmbed tray. end() asks the
+// running one to exit (jwm -exit), which leaves the session with no tray at all; start() runs
+// one of the test's own with the session's configuration, which the object ends when it goes.
+class WindowManager {
+public:
+    WindowManager() = default;
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    static void end();
+    void start();
+
+private:
+    int m_pid = 0;
+};
+
 // The contract server (tests/contract/contract_server.py, endpoints in ContractHarness.h) in a
 // process of its own.
 class TestServer {

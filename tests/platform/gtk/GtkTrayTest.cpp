@@ -2,6 +2,7 @@
 // server, and the tray host going away and coming back.
 
 #include "GtkTestSupport.h"
+#include "platform/gtk/TrayArea.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 
@@ -201,6 +202,28 @@ TEST_F(Tray, ANewTrayHostDropsTheIconsAndIsAnnouncedToEveryWindow) {
     EXPECT_EQ(toolkit::system().RegisterWindowMessageA("TaskbarCreated"), 0xC0F1u);
     EXPECT_EQ(notify(toolkit::NIM_MODIFY, record(7, "tip", toolkit::IconId::Alternate)), 0)
         << "the old icon is gone";
+    EXPECT_NE(notify(toolkit::NIM_ADD, record(7, "tip", toolkit::IconId::Normal)), 0);
+    EXPECT_NE(embedded(), 0u);
+}
+
+TEST_F(Tray, WithNoTrayAtAllTheIconIsRefusedUntilATrayComes) {
+    WindowManager::end();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !platform().tray().xembedTrayPresent(); }, 5000));
+    EXPECT_EQ(notify(toolkit::NIM_ADD, record(7, "tip", toolkit::IconId::Normal)), 0)
+        << "neither an SNI watcher with a host nor an XEmbed tray";
+    EXPECT_EQ(notify(toolkit::NIM_MODIFY, record(7, "tip", toolkit::IconId::Normal)), 0);
+    g_seen.clear();
+
+    // A panel with a tray starts: the windows hear of it, and the icon can be added.
+    WindowManager tray;
+    tray.start();
+    ASSERT_TRUE(harness->pumpUntil(
+        [&] {
+            return std::any_of(g_seen.begin(), g_seen.end(), [&](const Seen& s) {
+                return s.msg == 0xC0F1 && s.hWnd == owner.hWnd();
+            });
+        },
+        5000));
     EXPECT_NE(notify(toolkit::NIM_ADD, record(7, "tip", toolkit::IconId::Normal)), 0);
     EXPECT_NE(embedded(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
+#include <commctrl.h>
 #include <cstring>
 #include <shellapi.h>
 
@@ -142,6 +143,65 @@ TEST_F(TrayTest, ClicksOnTheIconReachTheHiddenOwnerAsMouseMovesInTwips) {
     EXPECT_TRUE(pumpUntil([&] {
         return std::count(owner.mouseX.begin(), owner.mouseX.end(), WM_LBUTTONDBLCLK * scale) > 0;
     }));
+}
+
+// The balloon the shell shows for an icon: a visible tooltip window with the balloon style, in
+// the shell's own process.
+HWND shownBalloon() {
+    HWND tip = nullptr;
+    while ((tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) != nullptr) {
+        if (IsWindowVisible(tip) && (GetWindowLongW(tip, GWL_STYLE) & TTS_BALLOON)) {
+            return tip;
+        }
+    }
+    return nullptr;
+}
+
+toolkit::NOTIFYICONDATAA_V2 balloonFor(TrayOwner& owner, const std::string& title,
+                                       const std::string& text) {
+    toolkit::NOTIFYICONDATAA_V2 record{};
+    record.cbSize = sizeof record;
+    record.hWnd = owner.hWnd();
+    record.uID = 1;
+    record.uFlags = NIF_INFO;
+    record.uTimeout = 30000;
+    const std::string ansiTitle = toolkit::system().toAnsi(title);
+    const std::string ansiText = toolkit::system().toAnsi(text);
+    std::memcpy(record.szInfoTitle, ansiTitle.c_str(), ansiTitle.size() + 1);
+    std::memcpy(record.szInfo, ansiText.c_str(), ansiText.size() + 1);
+    record.dwInfoFlags = NIIF_INFO | NIIF_NOSOUND;
+    return record;
+}
+
+TEST_F(TrayTest, TheShellShowsTheBalloonOfTheLongerRecordAndTakesItAwayWhenItIsEmpty) {
+    TrayOwner owner;
+    toolkit::System& sys = toolkit::system();
+    toolkit::NOTIFYICONDATAA_V1 record = recordFor(owner, platform.icon(toolkit::IconId::Normal));
+    ASSERT_NE(sys.Shell_NotifyIconA(NIM_ADD, &record), 0);
+    added(owner);
+    if (!FindWindowW(L"Shell_TrayWnd", nullptr)) {
+        GTEST_SKIP() << "the shell shows no taskbar on this desktop";
+    }
+    ASSERT_EQ(shownBalloon(), nullptr);
+    toolkit::NOTIFYICONDATAA_V2 balloon =
+        balloonFor(owner, "有访客等待 - Visitor waiting", "点击打开客服工作台。");
+    EXPECT_NE(sys.Shell_NotifyIconA(NIM_MODIFY, &balloon), 0);
+    EXPECT_TRUE(pumpUntil([] { return shownBalloon() != nullptr; }, 10000));
+
+    toolkit::NOTIFYICONDATAA_V2 away = balloonFor(owner, "", "");
+    EXPECT_NE(sys.Shell_NotifyIconA(NIM_MODIFY, &away), 0);
+    EXPECT_TRUE(pumpUntil([] { return shownBalloon() == nullptr; }, 10000));
+    // The icon itself is untouched: its own record still changes it.
+    toolkit::NOTIFYICONDATAA_V1 blink = recordFor(owner, platform.icon(toolkit::IconId::Alternate));
+    EXPECT_NE(sys.Shell_NotifyIconA(NIM_MODIFY, &blink), 0);
+}
+
+TEST_F(TrayTest, ABalloonForAnIconThatIsNotThereIsRefused) {
+    TrayOwner owner;
+    toolkit::NOTIFYICONDATAA_V2 balloon = balloonFor(owner, "Orvane", "no icon");
+    EXPECT_EQ(toolkit::system().Shell_NotifyIconA(NIM_MODIFY, &balloon), 0);
+    pump(300);
+    EXPECT_EQ(shownBalloon(), nullptr);
 }
 
 TEST_F(TrayTest, AHiddenFormReceivesTheTaskbarsBroadcast) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// tests/support/sni_host.py in a process of its own: a StatusNotifierWatcher and host on the
-// test session's bus, which the test drives line by line while the platform's main loop runs,
-// so that the client's side answers the host's calls.
+// A stand-in for a part of the desktop in a process of its own, on the test session's bus, which
+// the test drives line by line while the platform's main loop runs, so that the client's side
+// answers the stand-in's calls: tests/support/sni_host.py (a StatusNotifierWatcher and host),
+// or tests/support/notification_server.py (a notification server).
 
 #include "ContractHarness.h"
 
@@ -11,12 +12,15 @@
 
 namespace platform::gtk::test {
 
-class SniHostProcess {
+class StandInProcess {
 public:
-    explicit SniHostProcess(toolkit::test::ContractHarness& harness);
-    ~SniHostProcess();
-    SniHostProcess(const SniHostProcess&) = delete;
-    SniHostProcess& operator=(const SniHostProcess&) = delete;
+    static constexpr const char* kSniHost = ORVANEKF_SNI_HOST;
+    static constexpr const char* kNotificationServer = ORVANEKF_NOTIFICATION_SERVER;
+
+    explicit StandInProcess(toolkit::test::ContractHarness& harness, const char* script = kSniHost);
+    ~StandInProcess();
+    StandInProcess(const StandInProcess&) = delete;
+    StandInProcess& operator=(const StandInProcess&) = delete;
 
     void send(const std::string& line);
     // The first line after the last one waited for that starts with `prefix`, "" when none

@@ -1,4 +1,4 @@
-#include "SniHostProcess.h"
+#include "StandInProcess.h"
 
 #include <algorithm>
 #include <csignal>
@@ -10,23 +10,23 @@
 
 namespace platform::gtk::test {
 
-SniHostProcess::SniHostProcess(toolkit::test::ContractHarness& harness) : m_harness(harness) {
+StandInProcess::StandInProcess(toolkit::test::ContractHarness& harness, const char* script)
+    : m_harness(harness) {
     // Debian's own interpreter: it has gi.
-    gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>(ORVANEKF_SNI_HOST),
-                     nullptr};
+    gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>(script), nullptr};
     GPid pid = 0;
     if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
                                   nullptr, &pid, &m_in, &m_out, nullptr, nullptr)) {
-        throw std::runtime_error("cannot start sni_host.py");
+        throw std::runtime_error(std::string("cannot start ") + script);
     }
     m_pid = pid;
     fcntl(m_out, F_SETFL, fcntl(m_out, F_GETFL) | O_NONBLOCK);
     if (waitFor("ready", 10000).empty()) {
-        throw std::runtime_error("sni_host.py did not start");
+        throw std::runtime_error(std::string(script) + " did not start");
     }
 }
 
-SniHostProcess::~SniHostProcess() {
+StandInProcess::~StandInProcess() {
     send("quit");
     close(m_in);
     for (int i = 0; i < 100; ++i) {
@@ -43,13 +43,13 @@ SniHostProcess::~SniHostProcess() {
     close(m_out);
 }
 
-void SniHostProcess::send(const std::string& line) {
+void StandInProcess::send(const std::string& line) {
     const std::string text = line + "\n";
     const ssize_t written = write(m_in, text.data(), text.size());
     (void)written; // a host that is gone shows as a missing answer
 }
 
-void SniHostProcess::read() {
+void StandInProcess::read() {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(m_out, buffer, sizeof buffer);
@@ -64,10 +64,14 @@ void SniHostProcess::read() {
     }
 }
 
-std::string SniHostProcess::waitFor(const std::string& prefix, int timeoutMs) {
+std::string StandInProcess::waitFor(const std::string& prefix, int timeoutMs) {
     std::string found;
+    // pumpUntil asks once more after the loop: a line found already is not passed by again.
     m_harness.pumpUntil(
         [&] {
+            if (!found.empty()) {
+                return true;
+            }
             read();
             for (std::size_t i = m_next; i < m_lines.size(); ++i) {
                 if (m_lines[i].starts_with(prefix)) {
@@ -82,11 +86,14 @@ std::string SniHostProcess::waitFor(const std::string& prefix, int timeoutMs) {
     return found;
 }
 
-std::string SniHostProcess::ask(const std::string& command) {
+std::string StandInProcess::ask(const std::string& command) {
     send(command);
     std::string answer;
     m_harness.pumpUntil(
         [&] {
+            if (!answer.empty()) {
+                return true;
+            }
             read();
             for (std::size_t i = m_next; i < m_lines.size(); ++i) {
                 if (m_lines[i].starts_with("reply ") || m_lines[i].starts_with("error ")) {
@@ -101,7 +108,7 @@ std::string SniHostProcess::ask(const std::string& command) {
     return answer;
 }
 
-std::size_t SniHostProcess::count(const std::string& prefix) const {
+std::size_t StandInProcess::count(const std::string& prefix) const {
     return static_cast<std::size_t>(
         std::count_if(m_lines.begin(), m_lines.end(),
                       [&](const std::string& l) { return l.starts_with(prefix); }));

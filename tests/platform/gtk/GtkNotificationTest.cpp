@@ -1,0 +1,264 @@
+// A tray icon's balloon as a desktop notification, against a notification server of the test's
+// own on the session bus (tests/support/notification_server.py): what Notify carries, replacing
+// and closing, the server's clicks and closes reaching the owner, a server that is absent,
+// comes late or goes, and records that carry no balloon.
+
+#include "GtkTestSupport.h"
+#include "StandInProcess.h"
+#include "platform/gtk/DesktopNotifications.h"
+#include "toolkit/Form.h"
+#include "toolkit/Platform.h"
+
+#include <cstring>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+namespace platform::gtk::test {
+namespace {
+
+constexpr toolkit::UINT kCallback = toolkit::WM_MOUSEMOVE;
+constexpr toolkit::UINT kIconId = 1;
+
+struct Seen {
+    toolkit::UINT msg;
+    toolkit::WPARAM wParam;
+    toolkit::LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+toolkit::LONG_PTR g_previous = 0;
+
+toolkit::LRESULT recordingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
+                               toolkit::LPARAM lParam) {
+    if (msg == kCallback) {
+        g_seen.push_back({msg, wParam, lParam});
+    }
+    return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
+}
+
+class OwnerForm : public toolkit::Form {
+public:
+    OwnerForm() : toolkit::Form({"Balloon owner", 3000, 2000, toolkit::IconId::Normal}) {}
+};
+
+// What the server records of one Notify, as notification_server.py writes it.
+std::string notifyLine(int id, int replaces, const std::string& summary, const std::string& body) {
+    return "notify {\"id\": " + std::to_string(id) + ", \"replaces\": " + std::to_string(replaces) +
+           ", \"app\": \"Orvane在线客服客户端\", \"icon\": \"orvanekf\", \"summary\": \"" +
+           summary + "\", \"body\": \"" + body +
+           "\", \"actions\": [\"default\", \"打开\", \"open\", \"打开\"], \"hints\": "
+           "{\"desktop-entry\": \"orvanekf\"}, \"expire\": 0}";
+}
+
+class Notifications : public GtkTest {
+protected:
+    Notifications() {
+        g_seen.clear();
+        toolkit::System& sys = toolkit::system();
+        g_previous = sys.GetWindowLongA(owner.hWnd(), toolkit::GWL_WNDPROC);
+        sys.SetWindowLongA(owner.hWnd(), toolkit::GWL_WNDPROC,
+                           reinterpret_cast<toolkit::LONG_PTR>(&recordingProc));
+    }
+
+    toolkit::NOTIFYICONDATAA_V2 record(const char* title, const char* text,
+                                       toolkit::UINT uID = kIconId) {
+        toolkit::NOTIFYICONDATAA_V2 data{};
+        data.cbSize = sizeof data;
+        data.hWnd = owner.hWnd();
+        data.uID = uID;
+        data.uFlags = toolkit::NIF_INFO;
+        data.uCallbackMessage = kCallback;
+        std::strncpy(data.szInfoTitle, title, sizeof data.szInfoTitle - 1);
+        std::strncpy(data.szInfo, text, sizeof data.szInfo - 1);
+        data.dwInfoFlags = toolkit::NIIF_INFO | toolkit::NIIF_NOSOUND;
+        return data;
+    }
+    toolkit::BOOL balloon(toolkit::NOTIFYICONDATAA_V2 data,
+                          toolkit::DWORD message = toolkit::NIM_MODIFY) {
+        return toolkit::system().Shell_NotifyIconA(message, &data);
+    }
+
+    DesktopNotifications& notifications() { return platform().notifications(); }
+    void startServer(const std::string& command = "start") {
+        server.send(command);
+        ASSERT_FALSE(server.waitFor("started").empty());
+        ASSERT_TRUE(harness->pumpUntil([&] { return notifications().serverPresent(); }, 5000));
+    }
+    // The balloon messages the owner has been sent for the icon.
+    std::vector<toolkit::LPARAM> reports() const {
+        std::vector<toolkit::LPARAM> messages;
+        for (const Seen& seen : g_seen) {
+            if (seen.wParam == kIconId) {
+                messages.push_back(seen.lParam);
+            }
+        }
+        return messages;
+    }
+
+    OwnerForm owner;
+    StandInProcess server{*harness, StandInProcess::kNotificationServer};
+};
+
+TEST_F(Notifications, OneNotificationPerIconIsShownReplacedAndClosed) {
+    startServer();
+    EXPECT_NE(balloon(record("有访客在等待", "1 位访客在等待 1 visitor waiting")), 0);
+    EXPECT_EQ(server.waitFor("notify "),
+              notifyLine(1, 0, "有访客在等待", "1 位访客在等待 1 visitor waiting"));
+    EXPECT_NE(balloon(record("有访客在等待", "2 位访客在等待")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 1, "有访客在等待", "2 位访客在等待"))
+        << "replaced, not stacked";
+    // Another icon has a notification of its own.
+    EXPECT_NE(balloon(record("other", "icon", 2)), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 0, "other", "icon"));
+
+    // Bytes that are no UTF-8 arrive as the tray tip's do.
+    EXPECT_NE(balloon(record("bad \xff", "text \xc3")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 1, "bad ?", "text ?"));
+
+    EXPECT_NE(balloon(record("", "")), 0) << "an empty text withdraws it";
+    EXPECT_EQ(server.waitFor("close "), "close 1");
+    EXPECT_NE(balloon(record("", "")), 0) << "nothing left to withdraw";
+    harness->pump(200);
+    EXPECT_EQ(server.count("close "), 1u);
+    EXPECT_TRUE(reports().empty()) << "the client's own close reports nothing";
+
+    // Withdrawn, the next one is new.
+    EXPECT_NE(balloon(record("again", "new")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(3, 0, "again", "new"));
+}
+
+TEST_F(Notifications, ChangesBeforeTheServerAnswersEndInTheLastOneReplacingTheFirst) {
+    startServer();
+    // No main loop runs between these: the server has not said which notification it showed.
+    EXPECT_NE(balloon(record("t", "first")), 0);
+    EXPECT_NE(balloon(record("t", "second")), 0);
+    EXPECT_NE(balloon(record("t", "third")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 0, "t", "first"));
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 1, "t", "third"));
+    // Shown and withdrawn before the answer: the notification is closed once it is known.
+    EXPECT_NE(balloon(record("u", "shown", 2)), 0);
+    EXPECT_NE(balloon(record("", "", 2)), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 0, "u", "shown"));
+    EXPECT_EQ(server.waitFor("close "), "close 2");
+    harness->pump(200);
+    EXPECT_EQ(server.count("notify "), 3u);
+}
+
+TEST_F(Notifications, TheServersClickAndOpenReachTheOwnerAndItsCloseToo) {
+    startServer();
+    struct Case {
+        std::string action;
+        std::vector<toolkit::LPARAM> reports;
+    };
+    const std::vector<Case> cases = {
+        {"default", {toolkit::NIN_BALLOONUSERCLICK}},
+        {"open", {toolkit::NIN_BALLOONUSERCLICK}},
+        {"other", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        g_seen.clear();
+        ASSERT_NE(balloon(record("t", "text")), 0);
+        ASSERT_FALSE(server.waitFor("notify ").empty());
+        server.send("action 1 " + c.action);
+        harness->pumpUntil([&] { return !reports().empty(); }, c.reports.empty() ? 300 : 5000);
+        EXPECT_EQ(reports(), c.reports);
+        for (const Seen& seen : g_seen) {
+            EXPECT_EQ(seen.msg, kCallback);
+        }
+    }
+
+    g_seen.clear();
+    server.send("dismiss 1");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000));
+    EXPECT_EQ(reports(), std::vector<toolkit::LPARAM>{toolkit::NIN_BALLOONHIDE});
+    EXPECT_NE(balloon(record("t", "after")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 0, "t", "after"))
+        << "a closed notification is not replaced";
+}
+
+TEST_F(Notifications, SignalsFromAnyoneButTheServerAreIgnored) {
+    startServer();
+    ASSERT_NE(balloon(record("t", "text")), 0);
+    ASSERT_FALSE(server.waitFor("notify ").empty());
+    // Another client of the bus (this process's own connection) says the user clicked it.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, DesktopNotifications::kPath,
+                                  DesktopNotifications::kName, "ActionInvoked",
+                                  g_variant_new("(us)", 1u, "default"), nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, DesktopNotifications::kPath,
+                                  DesktopNotifications::kName, "NotificationClosed",
+                                  g_variant_new("(uu)", 1u, 2u), nullptr);
+    g_object_unref(bus);
+    // The server's own click, sent after them, arrives after them.
+    server.send("action 1 open");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000));
+    harness->pump(100);
+    EXPECT_EQ(reports(), std::vector<toolkit::LPARAM>{toolkit::NIN_BALLOONUSERCLICK});
+}
+
+TEST_F(Notifications, WithoutAServerNothingIsShownUntilOneComesAndAfterItGoes) {
+    EXPECT_EQ(balloon(record("t", "no server")), 0);
+    EXPECT_EQ(balloon(record("", "")), 0);
+
+    startServer();
+    EXPECT_NE(balloon(record("t", "late server")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 0, "t", "late server"));
+
+    server.send("stop");
+    ASSERT_FALSE(server.waitFor("stopped").empty());
+    ASSERT_TRUE(harness->pumpUntil([&] { return !notifications().serverPresent(); }, 5000));
+    EXPECT_EQ(balloon(record("t", "gone")), 0);
+
+    // A server that comes back knows nothing of the old notification.
+    startServer();
+    EXPECT_NE(balloon(record("t", "back")), 0);
+    const std::string line = server.waitFor("notify ");
+    EXPECT_NE(line.find("\"replaces\": 0"), std::string::npos) << line;
+}
+
+TEST_F(Notifications, TextIsEscapedForAServerThatReadsMarkup) {
+    startServer("start markup");
+    // The server's capabilities come as an answer of their own.
+    harness->pump(300);
+    EXPECT_NE(balloon(record("a < b", "x < y & z")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 0, "a < b", "x &lt; y &amp; z"));
+}
+
+TEST_F(Notifications, RecordsThatCarryNoBalloonAreRefused) {
+    startServer();
+    toolkit::NOTIFYICONDATAA_V2 wrongSize = record("t", "text");
+    wrongSize.cbSize = sizeof(toolkit::NOTIFYICONDATAA_V1);
+    toolkit::NOTIFYICONDATAA_V2 noInfo = record("t", "text");
+    noInfo.uFlags = toolkit::NIF_TIP;
+    toolkit::NOTIFYICONDATAA_V2 noWindow = record("t", "text");
+    noWindow.hWnd = 0xDEAD0;
+    EXPECT_EQ(balloon(wrongSize), 0);
+    EXPECT_EQ(balloon(noInfo), 0);
+    EXPECT_EQ(balloon(noWindow), 0);
+    EXPECT_EQ(balloon(record("t", "text"), toolkit::NIM_ADD), 0);
+    EXPECT_EQ(toolkit::system().Shell_NotifyIconA(
+                  toolkit::NIM_MODIFY, static_cast<toolkit::NOTIFYICONDATAA_V2*>(nullptr)),
+              0);
+    harness->pump(200);
+    EXPECT_EQ(server.count("notify "), 0u);
+}
+
+TEST_F(Notifications, DeletingTheIconWithdrawsItsNotification) {
+    startServer();
+    toolkit::NOTIFYICONDATAA_V1 icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = owner.hWnd();
+    icon.uID = kIconId;
+    icon.uFlags = toolkit::NIF_MESSAGE | toolkit::NIF_ICON;
+    icon.uCallbackMessage = kCallback;
+    icon.hIcon = toolkit::platform().icon(toolkit::IconId::Normal);
+    ASSERT_NE(toolkit::system().Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    ASSERT_NE(balloon(record("t", "text")), 0);
+    ASSERT_FALSE(server.waitFor("notify ").empty());
+    ASSERT_NE(toolkit::system().Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+    EXPECT_EQ(server.waitFor("close "), "close 1");
+}
+
+} // namespace
+} // namespace platform::gtk::test
