@@ -6,7 +6,7 @@ background, so the steps do not depend on where the help desk happens to lay the
 """
 
 from orvanekf_test.screen import Rect
-from orvanekf_test.waiting import Timeout, wait_for
+from orvanekf_test.waiting import PATIENCE_SECONDS, Timeout, wait_for
 
 WHITE = (255, 255, 255)
 # A text field is a white box at least this wide, and of the height of one line to a few lines;
@@ -16,7 +16,7 @@ FIELD_HEIGHTS = range(12, 121)
 # The reply box holds several lines; the list's entries and the messages are white boxes too,
 # but of two lines at most.
 REPLY_BOX_HEIGHT = 50
-PAGE_SECONDS = 30
+PAGE_SECONDS = PATIENCE_SECONDS
 ATTEMPTS = 3
 
 

@@ -22,14 +22,14 @@ from orvanekf_test.helpdesk import MAIN_PAGE, Visitor
 from orvanekf_test.screen import Rect, luminance, saturated
 from orvanekf_test.tray import (COLOUR, ENOUGH_PIXELS, GREY, NOTHING, STRAY_PIXELS,
                                  assert_blinking)
-from orvanekf_test.waiting import wait_for
+from orvanekf_test.waiting import PATIENCE_SECONDS, wait_for
 
 import harness
 from agent import log_in
 from steps import gone_from_screen, login_window, one, poll_answer, request_to
 
 HERE = Path(__file__).resolve().parent
-PANEL_SECONDS = 20
+PANEL_SECONDS = PATIENCE_SECONDS
 EXIT_SECONDS = 10
 # After a double click, long enough for any second console opening to show in the help desk's
 # log.

@@ -13,13 +13,13 @@ import subprocess
 from pathlib import Path
 
 from orvanekf_test import processes, xvfb
-from orvanekf_test.waiting import wait_for
+from orvanekf_test.waiting import PATIENCE_SECONDS, wait_for
 
 # The window manager's settings for this desktop; the file says what they are.
 JWMRC = Path(__file__).resolve().with_name("desktop.jwmrc")
 SCREEN = (1280, 800)
 SINK = "orvanekf_test"
-START_SECONDS = 20
+START_SECONDS = PATIENCE_SECONDS
 # What a desktop and the tests' eyes and hands need (scripts/install-deps.sh e2e installs them).
 PROGRAMS = ("Xvfb", "xrdb", "xsetroot", "jwm", "dbus-daemon", "pulseaudio", "pactl", "parec",
             "xdotool", "xprop", "xwininfo", "import", "setpriv")

@@ -19,9 +19,9 @@ import urllib.request
 from dataclasses import dataclass
 
 from orvanekf_test import processes
-from orvanekf_test.waiting import wait_for
+from orvanekf_test.waiting import PATIENCE_SECONDS, wait_for
 
-START_SECONDS = 20
+START_SECONDS = PATIENCE_SECONDS
 PASSWORD_LINE = re.compile(r"^demo agent: (\S+) / (\S+)$")
 LISTENING_LINE = re.compile(r"^listening on (https?://\S+)$")
 # A line of the request log: the body bytes, then the bytes sent on the wire for the whole
@@ -118,7 +118,7 @@ class HelpDesk:
         with self._lock:
             return list(self._requests[since:])
 
-    def wait_for_request(self, what, matches, since=0, seconds=20):
+    def wait_for_request(self, what, matches, since=0, seconds=PATIENCE_SECONDS):
         """Waits for a logged request that matches and returns it."""
         return wait_for(what, lambda: next(
             (request for request in self.requests(since) if matches(request)), None), seconds)

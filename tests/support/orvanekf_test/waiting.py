@@ -10,6 +10,14 @@ import time
 from orvanekf_test.checks import Failure
 
 
+# How long a test waits, unless it says otherwise, for what takes no time on an idle machine and
+# long on a busy one: a program or a desktop starting, a page loading, a window coming. On a
+# machine that runs the suites of several checkouts at once under the sanitizers, a first page
+# took more than 20 s; a wait that ends as soon as its event comes costs nothing for being
+# patient. What the client must do within a bound of its own is waited for with that bound.
+PATIENCE_SECONDS = 90
+
+
 class Timeout(Failure):
     pass
 
@@ -25,7 +33,7 @@ def eventually(probe, seconds, interval=0.05):
         time.sleep(interval)
 
 
-def wait_for(what, probe, seconds=20.0, interval=0.1):
+def wait_for(what, probe, seconds=PATIENCE_SECONDS, interval=0.1):
     """Calls probe until it returns a true value and returns that value.
 
     what names the awaited state for the failure message; the message also shows the last value

@@ -5,8 +5,9 @@ import os
 import subprocess
 
 from orvanekf_test import processes
+from orvanekf_test.waiting import PATIENCE_SECONDS
 
-START_SECONDS = 20
+START_SECONDS = PATIENCE_SECONDS
 
 
 def start(size, *, env=None, log=subprocess.DEVNULL):
