@@ -293,6 +293,44 @@ TEST_F(Contract, AMisbehavingServerEndsTheTransferWithAnEmptyBodyWithinItsBounds
     }
 }
 
+TEST_F(Contract, TheEndOfATransferSaysWhichAnswerTheBodyCameFromOrThatItFailed) {
+    ProbeForm form;
+    form.load();
+    form.inet.setBodyLimit(5000);
+    EXPECT_TRUE(form.inet.outcome().failed()) << "before the first transfer";
+    const std::string base = harness->httpBase();
+    const toolkit::TransferOutcome failed{};
+    struct Case {
+        std::string url;
+        toolkit::TransferOutcome outcome;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {base + "body?n=10", {200, base + "body?n=10"}, 10},
+        {base + "empty", {200, base + "empty"}, 0},
+        {base + "status?code=401", {401, base + "status?code=401"}, 0},
+        {base + "status?code=500&n=7", {500, base + "status?code=500&n=7"}, 7},
+        // A body cut at the limit still came from that answer.
+        {base + "status?code=500&n=6000", {500, base + "status?code=500&n=6000"}, 5000},
+        {base + "redirect?n=2", {200, base + "body?n=10"}, 10},
+        {harness->refusedUrl(), failed, 0},
+        // Answered after the first-byte bound: a time-out.
+        {base + "hang", failed, 0},
+        {base + "loop", failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        form.inet.Execute(c.url);
+        EXPECT_TRUE(form.inet.outcome().failed()) << "while the transfer runs";
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        const toolkit::TransferOutcome outcome = form.inet.outcome();
+        EXPECT_EQ(outcome.status, c.outcome.status);
+        EXPECT_EQ(outcome.url, c.outcome.url);
+        EXPECT_EQ(form.inet.GetChunk(6000).size(), c.bytes);
+    }
+}
+
 TEST_F(Contract, AFewRedirectsAreFollowed) {
     ProbeForm form;
     form.load();

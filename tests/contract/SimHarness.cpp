@@ -51,13 +51,18 @@ public:
             platform::sim::HttpAnswer answer;
             answer.delayMs = 20;
             if (!url.starts_with(kBase)) {
-                return answer; // refused: an empty body, no error
+                // refused: an empty body, no error, and no answer
+                answer.status = toolkit::TransferOutcome::kTransferFailed;
+                return answer;
             }
             const std::string name = url.substr(kBase.size(), url.find('?') - kBase.size());
             auto query = queryOf(url);
             const std::size_t n = query.contains("n") ? std::stoul(query["n"]) : 0;
-            if (name == "body" || name == "status") {
+            if (name == "body") {
                 answer.body = payload(n);
+            } else if (name == "status") {
+                answer.body = payload(n);
+                answer.status = query.contains("code") ? std::stoi(query["code"]) : 500;
             } else if (name == "slow") {
                 answer.body = payload(n);
                 answer.delayMs = std::stol(query["ms"]);
@@ -66,12 +71,14 @@ public:
             } else if (name == "redirect" &&
                        n <= static_cast<std::size_t>(toolkit::kTransferMaxRedirects)) {
                 answer.body = payload(10);
+                answer.finalUrl = kBase + "body?n=10";
             } else if (name == "open") {
                 answer.body = std::to_string(1); // the only connection is this one
             } else if (kFaults.contains(name) || name == "redirect") {
                 // What a real control gives for a misbehaving server at worst: an empty body
                 // when its total time-out is up.
                 answer.delayMs = toolkit::kTransferTotalMs;
+                answer.status = toolkit::TransferOutcome::kTransferFailed;
             }
             return answer;
         };
