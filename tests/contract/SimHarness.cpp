@@ -66,6 +66,11 @@ public:
             } else if (name == "slow") {
                 answer.body = payload(n);
                 answer.delayMs = std::stol(query["ms"]);
+                if (answer.delayMs > toolkit::kTransferFirstByteMs) {
+                    answer = {};
+                    answer.delayMs = toolkit::kTransferFirstByteMs;
+                    answer.status = toolkit::TransferOutcome::kTransferFailed;
+                }
             } else if (name == "endless") {
                 answer.body = payload(std::size_t{1} << 20);
             } else if (name == "redirect" &&
