@@ -356,6 +356,9 @@ TEST_F(Contract, ASlowAnswerInsideTheBoundsCountsAndOneBeyondThemEndsWithinThem)
         {"drip?n=200&ms=150", toolkit::TransferOutcome::kTransferFailed, 0,
          toolkit::kTransferTotalMs},
         {"stall?n=100", toolkit::TransferOutcome::kTransferFailed, 0, toolkit::kTransferTotalMs},
+        // Each answer begins in time, but the second ends after the total bound.
+        {"goto?ms=6000&to=slow?ms=6000", toolkit::TransferOutcome::kTransferFailed, 0,
+         toolkit::kTransferTotalMs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

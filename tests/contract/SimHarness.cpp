@@ -17,7 +17,7 @@ const std::string kBase = "http://contract.test/";
 
 // The contract server's endpoints of a misbehaving server.
 const std::set<std::string> kFaults = {"hang",     "stall",     "reset", "drip",
-                                       "badchunk", "malformed", "loop"};
+                                       "badchunk", "malformed", "loop",  "goto"};
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
     std::map<std::string, std::string> query;

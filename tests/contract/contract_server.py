@@ -191,6 +191,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif name == "echo-cookie":
             self.answer(200, self.headers.get("Cookie", "").encode("ascii", "replace"))
         elif name == "goto":
+            time.sleep(int(query.get("ms", ["0"])[0]) / 1000.0)
             self.send_response(302)
             self.send_header("Location", query.get("to", [""])[0])
             self.send_header("Content-Length", "0")
