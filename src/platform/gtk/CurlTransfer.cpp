@@ -13,6 +13,9 @@ namespace {
 // The cookie lookup normally answers within milliseconds; when it does not, the request goes
 // out without cookies early enough to finish well inside the total time-out.
 constexpr guint kCookieLookupMs = 500;
+// How often a hop that waits for the authorities looks again; they are read once, in a few
+// hundred milliseconds at most.
+constexpr guint kTrustWaitMs = 10;
 // curl's low-speed window also runs while the request waits for its answer, so it must not be
 // shorter than the first-byte time-out, or it would be the first-byte time-out itself.
 static_assert(toolkit::kTransferLowSpeedSeconds * 1000 >= toolkit::kTransferFirstByteMs);
@@ -89,6 +92,7 @@ CurlTransfer::~CurlTransfer() {
 
 void CurlTransfer::abandon() {
     m_cookieDeadline.reset();
+    m_trustWait.reset();
     m_firstByteDeadline.reset();
     m_totalDeadline.reset();
     if (m_cookieRequest) {
@@ -145,6 +149,13 @@ gboolean CurlTransfer::onCookiesLate(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean CurlTransfer::onTrustWait(gpointer self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_trustWait.release();
+    transfer->sendRequest();
+    return G_SOURCE_REMOVE;
+}
+
 gboolean CurlTransfer::onFirstByteLate(gpointer self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->m_firstByteDeadline.release();
@@ -178,11 +189,24 @@ void CurlTransfer::onCookies(GObject* manager, GAsyncResult* result, gpointer se
 }
 
 void CurlTransfer::startRequest(const std::string& cookies) {
+    m_cookies = cookies;
+    sendRequest();
+}
+
+void CurlTransfer::sendRequest() {
     CURL* easy = m_easy.get();
+    if (m_url.starts_with("https:")) {
+        TrustStore& trust = m_loop.trust();
+        if (!trust.ready()) {
+            m_trustWait = SourceId(g_timeout_add(kTrustWaitMs, &CurlTransfer::onTrustWait, this));
+            return;
+        }
+        trust.apply(easy);
+    }
     curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
     // curl copies the text; an empty header sends no Cookie line at all. It goes with this
     // hop's request alone.
-    curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
+    curl_easy_setopt(easy, CURLOPT_COOKIE, m_cookies.empty() ? nullptr : m_cookies.c_str());
     m_inLoop = m_loop.start(easy, *this);
     if (!m_inLoop) {
         transferDone(CURLE_FAILED_INIT);

@@ -64,6 +64,9 @@ private:
     // Asks WebKit for the cookies of the hop's address, then starts the hop's request.
     void startHop(const std::string& url);
     void startRequest(const std::string& cookieHeader);
+    // Sends the hop's request once what it needs is there (the authorities, for HTTPS).
+    void sendRequest();
+    static gboolean onTrustWait(gpointer self);
     // Where the answer that just ended sends the transfer next; "" when it is the last answer.
     std::string redirectTarget(long status) const;
     void transferDone(CURLcode result) override;
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<CURL, EasyCleanup> m_easy;
     GObjectPtr<GCancellable> m_cookieRequest;
     SourceId m_cookieDeadline;
+    SourceId m_trustWait;
     SourceId m_firstByteDeadline;
     SourceId m_totalDeadline;
     bool m_inLoop = false;
@@ -84,6 +88,7 @@ private:
     // The address of the hop under way, and how many redirects led to it.
     std::string m_url;
     long m_redirects = 0;
+    std::string m_cookies; // the hop's Cookie header
     std::string m_body;
     std::size_t m_bodyLimit = 0;
     // The body reached its limit and the control stopped the transfer there on purpose.
