@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -180,6 +181,20 @@ TEST_F(Lookup, EachTransferEndsWithinItsBoundAndTheMainLoopGoesOn) {
         EXPECT_LE(ended.tookMs, row.boundMs + kMarginMs);
         EXPECT_LE(ended.longestGapUs, kLongestGapUs);
     }
+}
+
+TEST_F(Lookup, AControlGoneDuringASlowLookupDoesNotWaitForIt) {
+    const std::string url = onHost(harness->httpBase(), "slow-3000.lookup.test") + "body?n=10";
+    auto form = std::make_unique<PollForm>();
+    form->load();
+    form->inet.Execute(url);
+    // Long enough for the lookup to have begun, well before it ends.
+    harness->pump(1000);
+    ASSERT_TRUE(form->inet.StillExecuting());
+    GapWatch gaps;
+    form.reset();
+    harness->pump(50);
+    EXPECT_LE(gaps.longestUs(), kLongestGapUs);
 }
 
 // A proxy for everything, and "*" in no_proxy: nothing goes through the proxy.
