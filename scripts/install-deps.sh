@@ -9,7 +9,7 @@ for part in "$@"; do
     sim) packages+=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                     clang-format python3) ;;
     linux) packages+=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-                      libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
+                      libcurl4-openssl-dev libssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
                       gstreamer1.0-plugins-good libsystemd-dev libcpp-httplib-dev libsqlite3-dev
                       libsodium-dev libgtest-dev libgmock-dev) ;;
     # The proxy scenario's desktop settings: GNOME's proxy schema and glib-networking's GNOME

@@ -73,16 +73,16 @@ void ConnectionGuard::sweep(int port) {
     const auto finished = m_tracker.lastFinished();
     m_tracker.forgetAllBut(sockets);
 
-    std::map<std::pair<int, int>, Seen> seen;
+    std::map<std::pair<int, ConnectionTracker::Peer>, Seen> seen;
     std::vector<ConnectionTracker::Socket> over;
     std::vector<std::pair<Clock::time_point, ConnectionTracker::Socket>> idle;
     for (const auto& socket : sockets) {
-        const auto key = std::make_pair(socket.fd, socket.peerPort);
+        const auto key = std::make_pair(socket.fd, socket.peer);
         const auto known = m_seen.find(key);
         Seen& connection = seen[key] = known == m_seen.end() ? Seen{now, 0, {}} : known->second;
         const std::uint64_t received = bytesReceived(socket.fd);
 
-        const auto inside = busy.find(socket.peerPort);
+        const auto inside = busy.find(socket.peer);
         if (inside != busy.end()) {
             // What it sends from here on belongs to this request, or to the next one's head.
             connection.headStart = received;
@@ -92,7 +92,7 @@ void ConnectionGuard::sweep(int port) {
             continue;
         }
         auto since = connection.first;
-        const auto last = finished.find(socket.peerPort);
+        const auto last = finished.find(socket.peer);
         if (last != finished.end()) {
             if (last->second != connection.lastFinished) {
                 // A request ended since the last look, too quickly to be seen inside it.

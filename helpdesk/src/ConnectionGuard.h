@@ -65,9 +65,9 @@ private:
         std::uint64_t headStart = 0;
         Clock::time_point lastFinished;
     };
-    // By descriptor and peer port: a descriptor that is used again for another connection has
-    // another peer port.
-    std::map<std::pair<int, int>, Seen> m_seen;
+    // By descriptor and peer: a descriptor that is used again for another connection has
+    // another peer.
+    std::map<std::pair<int, ConnectionTracker::Peer>, Seen> m_seen;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <httplib.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <set>
 #include <string>
@@ -24,6 +25,16 @@ int portOf(const sockaddr_storage& address) {
         return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     }
     return -1;
+}
+
+// The address in the numeric form cpp-httplib gives a request's remote_addr.
+std::string addressOf(const sockaddr_storage& address, socklen_t size) {
+    char host[NI_MAXHOST] = {};
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), size, host, sizeof host, nullptr,
+                    0, NI_NUMERICHOST) != 0) {
+        return {};
+    }
+    return host;
 }
 
 } // namespace
@@ -54,45 +65,52 @@ httplib::TaskQueue* ConnectionTracker::makeTaskQueue(std::size_t threads) {
     return new TrackingQueue(*this, threads);
 }
 
+ConnectionTracker::Peer ConnectionTracker::peerOf(const std::string& address, int port) {
+    return address + " " + std::to_string(port);
+}
+
 std::uint64_t ConnectionTracker::currentConnection() {
     return t_connection;
 }
 
 void ConnectionTracker::requestStarted(const httplib::Request& request) {
     std::lock_guard lock(m_mutex);
-    m_busy[t_connection] = {request.remote_port, std::chrono::steady_clock::now()};
+    m_busy[t_connection] = {peerOf(request.remote_addr, request.remote_port),
+                            std::chrono::steady_clock::now()};
 }
 
 void ConnectionTracker::requestFinished() {
     std::lock_guard lock(m_mutex);
     const auto busy = m_busy.find(t_connection);
     if (busy != m_busy.end()) {
-        m_finished[busy->second.peerPort] = std::chrono::steady_clock::now();
+        m_finished[busy->second.peer] = std::chrono::steady_clock::now();
         m_busy.erase(busy);
     }
 }
 
-std::unordered_map<int, ConnectionTracker::Time> ConnectionTracker::busySince() const {
+std::unordered_map<ConnectionTracker::Peer, ConnectionTracker::Time>
+ConnectionTracker::busySince() const {
     std::lock_guard lock(m_mutex);
-    std::unordered_map<int, Time> since;
+    std::unordered_map<Peer, Time> since;
     for (const auto& [connection, busy] : m_busy) {
-        since[busy.peerPort] = busy.since;
+        since[busy.peer] = busy.since;
     }
     return since;
 }
 
-std::unordered_map<int, ConnectionTracker::Time> ConnectionTracker::lastFinished() const {
+std::unordered_map<ConnectionTracker::Peer, ConnectionTracker::Time>
+ConnectionTracker::lastFinished() const {
     std::lock_guard lock(m_mutex);
     return m_finished;
 }
 
 void ConnectionTracker::forgetAllBut(const std::vector<Socket>& open) {
-    std::set<int> ports;
+    std::set<Peer> peers;
     for (const Socket& socket : open) {
-        ports.insert(socket.peerPort);
+        peers.insert(socket.peer);
     }
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_finished, [&](const auto& entry) { return !ports.contains(entry.first); });
+    std::erase_if(m_finished, [&](const auto& entry) { return !peers.contains(entry.first); });
 }
 
 std::uint64_t ConnectionTracker::connectionOpened() {
@@ -110,7 +128,7 @@ void ConnectionTracker::connectionClosed(std::uint64_t connection) {
 void ConnectionTracker::closeIdle(int port) {
     const auto busy = busySince();
     for (const Socket& socket : sockets(port)) {
-        if (!busy.contains(socket.peerPort)) {
+        if (!busy.contains(socket.peer)) {
             ::shutdown(socket.fd, SHUT_RDWR);
         }
     }
@@ -139,7 +157,7 @@ std::vector<ConnectionTracker::Socket> ConnectionTracker::sockets(int port) {
             getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
             continue;
         }
-        found.push_back({fd, portOf(peer)});
+        found.push_back({fd, peerOf(addressOf(peer, peerSize), portOf(peer))});
     }
     return found;
 }

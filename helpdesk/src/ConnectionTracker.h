@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -38,19 +39,24 @@ public:
     // which wakes its worker at once.
     void closeIdle(int port);
 
+    // The other end of a connection, its address and port ("127.0.0.1 50412"): the port alone
+    // is not enough, since clients on other addresses can use the same source port.
+    using Peer = std::string;
+    static Peer peerOf(const std::string& address, int port);
+
     // A connection the server accepted, as the system lists it.
     struct Socket {
         int fd = -1;
-        int peerPort = -1;
+        Peer peer;
     };
     // The accepted connections on the port, from the process's descriptors.
     static std::vector<Socket> sockets(int port);
 
     using Time = std::chrono::steady_clock::time_point;
-    // When each connection inside a request began it, by peer port.
-    std::unordered_map<int, Time> busySince() const;
-    // When the last request of each connection ended, by peer port.
-    std::unordered_map<int, Time> lastFinished() const;
+    // When each connection inside a request began it, by peer.
+    std::unordered_map<Peer, Time> busySince() const;
+    // When the last request of each connection ended, by peer.
+    std::unordered_map<Peer, Time> lastFinished() const;
     // Forgets the end times of connections that are gone.
     void forgetAllBut(const std::vector<Socket>& open);
 
@@ -58,7 +64,7 @@ private:
     friend class TrackingQueue;
 
     struct Busy {
-        int peerPort = -1;
+        Peer peer;
         Time since;
     };
 
@@ -69,7 +75,7 @@ private:
     mutable std::mutex m_mutex;
     // Each connection inside a request, by connection number.
     std::unordered_map<std::uint64_t, Busy> m_busy;
-    std::unordered_map<int, Time> m_finished;
+    std::unordered_map<Peer, Time> m_finished;
 };
 
 } // namespace helpdesk

@@ -23,7 +23,16 @@ using namespace std::chrono_literals;
 // A raw connection to the server, for clients no HTTP library would be.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // From the loopback address `from` and source port `fromPort` when given (0: any).
+    explicit RawConnection(int port, const char* from = nullptr, int fromPort = 0)
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_port = htons(static_cast<std::uint16_t>(fromPort));
+            inet_pton(AF_INET, from, &source.sin_addr);
+            EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -59,6 +68,12 @@ public:
         return false;
     }
     const std::string& received() const { return m_received; }
+    int sourcePort() const {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        return ntohs(address.sin_port);
+    }
 
 private:
     int m_fd;
@@ -114,6 +129,26 @@ TEST_F(ConnectionLimitTest, ARequestSentSlowlyIsCutOffAndOthersAreServedMeanwhil
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     }
     EXPECT_GE(server.stats().shutDown, cases.size());
+}
+
+// Two clients on two loopback addresses with the same source port are two connections: the
+// requests of one do not renew the other's time or its allowance for a request head.
+TEST_F(ConnectionLimitTest, AnotherAddressWithTheSameSourcePortDoesNotKeepASlowRequestAlive) {
+    RawConnection slow(server.port(), "127.0.0.2");
+    RawConnection poller(server.port(), "127.0.0.3", slow.sourcePort());
+    ASSERT_TRUE(slow.send("GET /Lumrek/l.asp HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+    const auto start = std::chrono::steady_clock::now();
+    bool cut = false;
+    // Far longer than the limit outside a request; a byte of the head and a whole poll of the
+    // other client every 200 ms.
+    while (!cut && std::chrono::steady_clock::now() - start < 10s) {
+        cut = !slow.send("a") || slow.closedWithin(100ms);
+        ASSERT_TRUE(poller.send("GET /Lumrek/l.asp?jsuserid= HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_FALSE(poller.closedWithin(100ms));
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_NE(poller.received().find("HTTP/1.1 "), std::string::npos);
 }
 
 TEST_F(ConnectionLimitTest, ConnectionsBeyondTheLimitAreShutTheLongestHeldFirst) {

@@ -52,6 +52,8 @@ public:
     //   GET {base}malformed        an answer whose status line has no status
     //   GET {base}loop             a redirect to itself
     //   GET {base}redirect?n=K     K redirects in a row, then body?n=10
+    //   GET {base}goto?to=U&ms=M   after M milliseconds (0 unless given), a redirect to U
+    //   GET {base}authority        the certificate (PEM) of the HTTPS server's authority
     //   GET {base}open             the number of requests the server is answering, this one
     //                              included, a moment after it arrived: a request the client
     //                              gave up without closing its connection is still among them

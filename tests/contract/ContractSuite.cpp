@@ -13,6 +13,7 @@
 #include "toolkit/TransferBounds.h"
 #include "toolkit/WebBrowser.h"
 
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -346,6 +347,87 @@ TEST_F(Contract, AMisbehavingServerEndsTheTransferWithAnEmptyBodyWithinItsBounds
         ASSERT_TRUE(
             harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
         EXPECT_EQ(form.inet.GetChunk(5000), "1");
+    }
+}
+
+TEST_F(Contract, TheEndOfATransferSaysWhichAnswerTheBodyCameFromOrThatItFailed) {
+    ProbeForm form;
+    form.load();
+    form.inet.setBodyLimit(5000);
+    EXPECT_TRUE(form.inet.outcome().failed()) << "before the first transfer";
+    const std::string base = harness->httpBase();
+    const toolkit::TransferOutcome failed{};
+    struct Case {
+        std::string url;
+        toolkit::TransferOutcome outcome;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {base + "body?n=10", {200, base + "body?n=10"}, 10},
+        {base + "empty", {200, base + "empty"}, 0},
+        {base + "status?code=401", {401, base + "status?code=401"}, 0},
+        {base + "status?code=500&n=7", {500, base + "status?code=500&n=7"}, 7},
+        // A body cut at the limit still came from that answer.
+        {base + "status?code=500&n=6000", {500, base + "status?code=500&n=6000"}, 5000},
+        {base + "redirect?n=2", {200, base + "body?n=10"}, 10},
+        {harness->refusedUrl(), failed, 0},
+        // Answered after the first-byte bound: a time-out.
+        {base + "hang", failed, 0},
+        {base + "loop", failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        form.inet.Execute(c.url);
+        EXPECT_TRUE(form.inet.outcome().failed()) << "while the transfer runs";
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        const toolkit::TransferOutcome outcome = form.inet.outcome();
+        EXPECT_EQ(outcome.status, c.outcome.status);
+        EXPECT_EQ(outcome.url, c.outcome.url);
+        EXPECT_EQ(form.inet.GetChunk(6000).size(), c.bytes);
+    }
+}
+
+// What a loaded machine may add to a bound.
+constexpr long kBoundMarginMs = 1500;
+
+TEST_F(Contract, ASlowAnswerInsideTheBoundsCountsAndOneBeyondThemEndsWithinThem) {
+    ProbeForm form;
+    form.load();
+    form.inet.setBodyLimit(5000);
+    const std::string base = harness->httpBase();
+    struct Case {
+        std::string url;
+        int status;
+        std::size_t bytes;
+        long boundMs;
+    };
+    const std::vector<Case> cases = {
+        // A help desk at peak load: its answer begins after several seconds.
+        {"slow?ms=5000&n=10", 200, 10, toolkit::kTransferTotalMs},
+        // Begun too late: the first-byte bound.
+        {"slow?ms=9500&n=10", toolkit::TransferOutcome::kTransferFailed, 0,
+         toolkit::kTransferFirstByteMs},
+        // A byte every 150 ms: cut by the low-speed window or the total bound.
+        {"drip?n=200&ms=150", toolkit::TransferOutcome::kTransferFailed, 0,
+         toolkit::kTransferTotalMs},
+        {"stall?n=100", toolkit::TransferOutcome::kTransferFailed, 0, toolkit::kTransferTotalMs},
+        // Each answer begins in time, but the second ends after the total bound.
+        {"goto?ms=6000&to=slow?ms=6000", toolkit::TransferOutcome::kTransferFailed, 0,
+         toolkit::kTransferTotalMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto start = std::chrono::steady_clock::now();
+        form.inet.Execute(base + c.url);
+        ASSERT_TRUE(
+            harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        EXPECT_LE(tookMs, c.boundMs + kBoundMarginMs);
+        EXPECT_EQ(form.inet.outcome().status, c.status);
+        EXPECT_EQ(form.inet.GetChunk(5000).size(), c.bytes);
     }
 }
 

@@ -17,7 +17,7 @@ const std::string kBase = "http://contract.test/";
 
 // The contract server's endpoints of a misbehaving server.
 const std::set<std::string> kFaults = {"hang",     "stall",     "reset", "drip",
-                                       "badchunk", "malformed", "loop"};
+                                       "badchunk", "malformed", "loop",  "goto"};
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
     std::map<std::string, std::string> query;
@@ -51,27 +51,39 @@ public:
             platform::sim::HttpAnswer answer;
             answer.delayMs = 20;
             if (!url.starts_with(kBase)) {
-                return answer; // refused: an empty body, no error
+                // refused: an empty body, no error, and no answer
+                answer.status = toolkit::TransferOutcome::kTransferFailed;
+                return answer;
             }
             const std::string name = url.substr(kBase.size(), url.find('?') - kBase.size());
             auto query = queryOf(url);
             const std::size_t n = query.contains("n") ? std::stoul(query["n"]) : 0;
-            if (name == "body" || name == "status") {
+            if (name == "body") {
                 answer.body = payload(n);
+            } else if (name == "status") {
+                answer.body = payload(n);
+                answer.status = query.contains("code") ? std::stoi(query["code"]) : 500;
             } else if (name == "slow") {
                 answer.body = payload(n);
                 answer.delayMs = std::stol(query["ms"]);
+                if (answer.delayMs > toolkit::kTransferFirstByteMs) {
+                    answer = {};
+                    answer.delayMs = toolkit::kTransferFirstByteMs;
+                    answer.status = toolkit::TransferOutcome::kTransferFailed;
+                }
             } else if (name == "endless") {
                 answer.body = payload(std::size_t{1} << 20);
             } else if (name == "redirect" &&
                        n <= static_cast<std::size_t>(toolkit::kTransferMaxRedirects)) {
                 answer.body = payload(10);
+                answer.finalUrl = kBase + "body?n=10";
             } else if (name == "open") {
                 answer.body = std::to_string(1); // the only connection is this one
             } else if (kFaults.contains(name) || name == "redirect") {
                 // What a real control gives for a misbehaving server at worst: an empty body
                 // when its total time-out is up.
                 answer.delayMs = toolkit::kTransferTotalMs;
+                answer.status = toolkit::TransferOutcome::kTransferFailed;
             }
             return answer;
         };

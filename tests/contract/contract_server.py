@@ -38,6 +38,9 @@ FAULT_HOLD_S = 30
 # under Wine reads the rest of a body when it closes a request, and a longer stream would keep
 # that connection busy into the next tests.
 ENDLESS_S = 2
+# The certificate of the HTTPS server's authority (PEM), for a test that trusts it inside a mount
+# namespace of its own; its key is gone, so it vouches for that one certificate only.
+authority = b""
 
 
 def payload(n):
@@ -188,6 +191,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                          ("Set-Cookie", "lasting=1; Path=/; Max-Age=3600")])
         elif name == "echo-cookie":
             self.answer(200, self.headers.get("Cookie", "").encode("ascii", "replace"))
+        elif name == "goto":
+            time.sleep(int(query.get("ms", ["0"])[0]) / 1000.0)
+            self.send_response(302)
+            self.send_header("Location", query.get("to", [""])[0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif name == "authority":
+            self.answer(200, authority, "application/x-pem-file")
         elif name == "peer":
             self.answer(200, str(self.client_address[1]).encode("ascii"))
         elif self.fault(name, query):
@@ -202,11 +213,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def untrusted_server():
+    global authority
     folder = tempfile.mkdtemp(prefix="orvanekf-contract-tls-")
     try:
         subprocess.run([str(MAKE_CA), folder], check=True)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(f"{folder}/server.pem", f"{folder}/server-key.pem")
+        authority = pathlib.Path(f"{folder}/ca.pem").read_bytes()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     server = Server(("127.0.0.1", 0), Handler)

@@ -5,8 +5,9 @@ A proxy on the client's port stands in front of the stand-in help desk (fault_de
 by row, gives the poll one fault: a refused connection, a reset, a server that hangs before its
 answer or stalls in its middle, a body that drips, a huge or endless body, broken chunking, a
 status line without a status, error statuses, a redirect loop. After each the help desk behaves
-again, and the alert for the visitor who waits all along must chime and blink within two poll
-cycles. Across the table the client's memory and open files must not grow.
+again, and the alert for the visitor who waits all along must chime and blink within one total
+bound of a transfer and two poll cycles (a poll that hit a fault may still be running when the
+help desk behaves again). Across the table the client's memory and open files must not grow.
 """
 
 import os
@@ -26,8 +27,13 @@ from steps import console, login_window, poll_answer
 CYCLE_SECONDS = 3
 # The help desk's own port; the proxy has the one the client was built for.
 HELPDESK_PORT = 8181
-# The client's bounds (its total time-out is 2.5 s) and a margin for a loaded machine.
-GIVE_UP_SECONDS = 4.0
+# The client's bounds (src/toolkit/TransferBounds.h: a transfer ends within 10 s) and a margin for
+# a loaded machine.
+TOTAL_BOUND_SECONDS = 10
+GIVE_UP_SECONDS = TOTAL_BOUND_SECONDS + 1.5
+# From the help desk behaving again to the alert: a poll that hit the fault runs out its bound,
+# then the next request waits a cycle and its answer is collected in the next one.
+ALERT_SECONDS = TOTAL_BOUND_SECONDS + 2 * CYCLE_SECONDS + 1
 # Faults whose answer has a body, which counts as something waiting whatever its status.
 ALERTING = {"huge", "endless", "status500", "status404"}
 # What may come and go in the client process across the table: a few descriptors of the main
@@ -75,7 +81,7 @@ def scenario(run):
 
     for mode, what in FAULTS.items():
         with run.step(f"{mode}: the help desk's poll answer would {what}; then it behaves "
-                      "and the alert comes within two poll cycles"):
+                      "and the alert comes within one bound and two poll cycles"):
             # The alert of the last row ends with an empty answer, so that this row's shows.
             since = desk.mark()
             desk.set_mode("quiet")
@@ -108,7 +114,7 @@ def scenario(run):
             chimes = len(recorder.sounds())
             desk.set_mode("normal")
             begun = time.monotonic()
-            wait_for("the chime", lambda: len(recorder.sounds()) > chimes, 2 * CYCLE_SECONDS + 1)
+            wait_for("the chime", lambda: len(recorder.sounds()) > chimes, ALERT_SECONDS)
             print(f"     the alert came {time.monotonic() - begun:.1f} s after the help desk "
                   "behaved again", flush=True)
             assert_blinking(tray)

@@ -25,13 +25,15 @@ BrowserView::~BrowserView() {
 
 void BrowserView::navigate(const std::string& url) {
     m_lastAddress = url;
+    m_ownPage.reset();
     webkit_web_view_load_uri(webView(), url.c_str());
 }
 
 void BrowserView::showHtml(const std::string& html) {
+    m_ownPage = html;
     // Without a base address the page is about:blank's, which may load nothing from the network
     // or the disk: the client's own pages need neither.
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(m_view.get()), html.c_str(), nullptr);
+    webkit_web_view_load_html(webView(), html.c_str(), nullptr);
 }
 
 std::string BrowserView::locationName() const {
@@ -46,6 +48,12 @@ void BrowserView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
 }
 
 void BrowserView::loadPageAgain() {
+    // A page of the client's own has no address to ask for again (it is about:blank's, which
+    // would come back empty): its text is shown again.
+    if (m_ownPage) {
+        webkit_web_view_load_html(webView(), m_ownPage->c_str(), nullptr);
+        return;
+    }
     // The page's address is asked for afresh rather than reloaded: a reload of a page that a
     // form's post brought (the login page after a wrong password) would post the form again.
     // A view whose first page never arrived goes back to the address it was sent to.

@@ -12,6 +12,7 @@
 #include "toolkit/Native.h"
 
 #include <gtk/gtk.h>
+#include <optional>
 #include <string>
 
 namespace platform::gtk {
@@ -36,6 +37,8 @@ private:
     RelatedViews& m_family;
     OwnedWidget m_view;
     std::string m_lastAddress; // the last address navigate() was given
+    // The page of the client's own that showHtml() gave, while the view shows it.
+    std::optional<std::string> m_ownPage;
 };
 
 } // namespace platform::gtk

@@ -9,6 +9,7 @@
 // so consecutive requests to the same server reuse a kept-alive connection.
 
 #include "SourceId.h"
+#include "TrustStore.h"
 
 #include <curl/curl.h>
 #include <map>
@@ -34,6 +35,8 @@ public:
     bool start(CURL* easy, Listener& listener);
     // Takes an easy handle out of the loop, ended or not; its listener is not told.
     void remove(CURL* easy);
+    // The authorities every TLS connection of the loop checks against.
+    TrustStore& trust() { return m_trust; }
 
 private:
     static int onSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketData);
@@ -43,6 +46,7 @@ private:
     void act(curl_socket_t socket, int events);
     void collectFinished();
 
+    TrustStore m_trust;
     CURLM* m_multi = nullptr;
     std::map<curl_socket_t, SourceId> m_watches;
     SourceId m_timer;

@@ -13,26 +13,36 @@ namespace {
 // The cookie lookup normally answers within milliseconds; when it does not, the request goes
 // out without cookies early enough to finish well inside the total time-out.
 constexpr guint kCookieLookupMs = 500;
+// How often a hop that waits for the authorities looks again; they are read once, in a few
+// hundred milliseconds at most.
+constexpr guint kTrustWaitMs = 10;
 // curl's low-speed window also runs while the request waits for its answer, so it must not be
 // shorter than the first-byte time-out, or it would be the first-byte time-out itself.
 static_assert(toolkit::kTransferLowSpeedSeconds * 1000 >= toolkit::kTransferFirstByteMs);
 
-// Redirects keep the scheme or go from HTTP to HTTPS, never from HTTPS down to HTTP.
-const char* redirectProtocols(const std::string& url) {
-    return url.starts_with("https:") ? "https" : "http,https";
+// A redirect keeps the scheme or goes from HTTP to HTTPS, never from HTTPS down to HTTP.
+bool allowedRedirect(const std::string& from, const std::string& to) {
+    const bool fromHttps = from.starts_with("https:");
+    return to.starts_with("https:") || (!fromHttps && to.starts_with("http:"));
 }
 
-// Loopback is always reached directly, whatever proxy the environment names for the rest.
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Loopback is always reached directly, whatever proxy the environment names for the rest. A
+// list of "*" alone already means every host, and stays as it is: curl takes "*" for every host
+// only when it is the whole list.
 std::string noProxyList() {
-    std::string list = "localhost,127.0.0.1,::1";
+    const std::string loopback = "localhost,127.0.0.1,::1";
     for (const char* name : {"no_proxy", "NO_PROXY"}) {
         const char* value = std::getenv(name);
         if (value && *value) {
-            list = std::string(value) + "," + list;
-            break;
+            const std::string list = value;
+            return list == "*" ? list : list + "," + loopback;
         }
     }
-    return list;
+    return loopback;
 }
 
 std::string cookieHeader(GList* cookies) {
@@ -66,9 +76,11 @@ CurlTransfer::CurlTransfer(CurlLoop& loop) : m_loop(loop), m_easy(curl_easy_init
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, toolkit::kTransferLowSpeedSeconds);
     // A second guard behind the control's own total deadline, should the main loop fall behind.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toolkit::kTransferTotalMs);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, toolkit::kTransferMaxRedirects);
+    // The control follows redirects itself (see the header).
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A transfer ended during its name lookup does not wait for the lookup's thread.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orvanekf");
     const std::string noProxy = noProxyList();
     curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
@@ -80,6 +92,7 @@ CurlTransfer::~CurlTransfer() {
 
 void CurlTransfer::abandon() {
     m_cookieDeadline.reset();
+    m_trustWait.reset();
     m_firstByteDeadline.reset();
     m_totalDeadline.reset();
     m_proxyLookup.cancel();
@@ -106,17 +119,22 @@ void CurlTransfer::giveUp() {
 
 void CurlTransfer::execute(const std::string& url, std::size_t bodyLimit) {
     abandon();
-    m_url = url;
-    m_body.clear();
     m_outcome = {};
     m_bodyLimit = bodyLimit;
-    m_bodyFull = false;
+    m_redirects = 0;
     m_read = 0;
     m_running = true;
     m_firstByteDeadline = SourceId(g_timeout_add(static_cast<guint>(toolkit::kTransferFirstByteMs),
                                                  &CurlTransfer::onFirstByteLate, this));
     m_totalDeadline = SourceId(g_timeout_add(static_cast<guint>(toolkit::kTransferTotalMs),
                                              &CurlTransfer::onTotalLate, this));
+    startHop(url);
+}
+
+void CurlTransfer::startHop(const std::string& url) {
+    m_url = url;
+    m_body.clear();
+    m_bodyFull = false;
     m_cookieRequest = adopt(g_cancellable_new());
     webkit_cookie_manager_get_cookies(sharedCookieManager(), url.c_str(), m_cookieRequest.get(),
                                       &CurlTransfer::onCookies, this);
@@ -129,6 +147,13 @@ gboolean CurlTransfer::onCookiesLate(gpointer self) {
     g_cancellable_cancel(transfer->m_cookieRequest.get());
     transfer->m_cookieRequest.reset();
     transfer->startRequest({});
+    return G_SOURCE_REMOVE;
+}
+
+gboolean CurlTransfer::onTrustWait(gpointer self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    transfer->m_trustWait.release();
+    transfer->sendRequest();
     return G_SOURCE_REMOVE;
 }
 
@@ -165,19 +190,30 @@ void CurlTransfer::onCookies(GObject* manager, GAsyncResult* result, gpointer se
 }
 
 void CurlTransfer::startRequest(const std::string& cookies) {
-    CURL* easy = m_easy.get();
-    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(m_url));
-    // curl copies the text; an empty header sends no Cookie line at all.
-    curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
-    m_proxyLookup.find(m_url, [this](const ProxyAnswer& proxy) { sendRequest(proxy); });
+    m_cookies = cookies;
+    m_proxyLookup.find(m_url, [this](const ProxyAnswer& proxy) {
+        m_proxy = proxy;
+        sendRequest();
+    });
 }
 
-void CurlTransfer::sendRequest(const ProxyAnswer& proxy) {
+void CurlTransfer::sendRequest() {
     CURL* easy = m_easy.get();
+    if (m_url.starts_with("https:")) {
+        TrustStore& trust = m_loop.trust();
+        if (!trust.ready()) {
+            m_trustWait = SourceId(g_timeout_add(kTrustWaitMs, &CurlTransfer::onTrustWait, this));
+            return;
+        }
+        trust.apply(easy);
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
     // nullptr leaves curl to the environment's proxy; "" is no proxy at all, even with one
     // named in the environment. CURLOPT_NOPROXY still sends loopback direct either way.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.curlDecides ? nullptr : proxy.proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, m_proxy.curlDecides ? nullptr : m_proxy.proxy.c_str());
+    // curl copies the text; an empty header sends no Cookie line at all. It goes with this
+    // hop's request alone.
+    curl_easy_setopt(easy, CURLOPT_COOKIE, m_cookies.empty() ? nullptr : m_cookies.c_str());
     m_inLoop = m_loop.start(easy, *this);
     if (!m_inLoop) {
         transferDone(CURLE_FAILED_INIT);
@@ -207,21 +243,45 @@ std::size_t CurlTransfer::onHeader(char*, std::size_t size, std::size_t count, v
 
 void CurlTransfer::transferDone(CURLcode result) {
     m_inLoop = false;
-    m_running = false;
-    m_firstByteDeadline.reset();
-    m_totalDeadline.reset();
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && m_bodyFull)) {
         // A transfer that broke off (refused, reset, timed out) has no body, as the Windows
         // control gives none; a complete answer with an error status keeps its body.
-        m_body.clear();
-        m_outcome = {};
+        end({});
         return;
     }
     long status = 0;
     char* effective = nullptr;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
-    m_outcome = {static_cast<int>(status), effective ? effective : m_url};
+    const std::string next = redirectTarget(status);
+    if (next.empty()) {
+        end({static_cast<int>(status), effective ? effective : m_url});
+    } else if (m_redirects >= toolkit::kTransferMaxRedirects || !allowedRedirect(m_url, next)) {
+        end({});
+    } else {
+        ++m_redirects;
+        startHop(next);
+    }
+}
+
+void CurlTransfer::end(const toolkit::TransferOutcome& outcome) {
+    m_running = false;
+    m_firstByteDeadline.reset();
+    m_totalDeadline.reset();
+    if (outcome.failed()) {
+        m_body.clear();
+    }
+    m_outcome = outcome;
+}
+
+std::string CurlTransfer::redirectTarget(long status) const {
+    char* target = nullptr;
+    if (!isRedirect(status) ||
+        curl_easy_getinfo(m_easy.get(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target) {
+        // A redirect that names no address is an answer like any other.
+        return {};
+    }
+    return target;
 }
 
 std::string CurlTransfer::getChunk(std::size_t maxBytes) {

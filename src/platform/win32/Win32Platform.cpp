@@ -152,7 +152,7 @@ Win32Platform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelR
 }
 
 std::unique_ptr<toolkit::NativeTransfer> Win32Platform::createTransfer(toolkit::NativeWindow&) {
-    return std::make_unique<Win32Transfer>(m_internet.handle());
+    return std::make_unique<Win32Transfer>(m_internet);
 }
 
 std::unique_ptr<toolkit::NativeTextBox>

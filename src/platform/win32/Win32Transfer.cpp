@@ -20,9 +20,6 @@ constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WR
 
 constexpr DWORD kReadSize = 8192;
 
-// The longest a call of the worker waits for data: WinINet's receive time-out.
-constexpr long kClosingMs = toolkit::kTransferFirstByteMs;
-
 // Where a request goes, as WinINet's connect and request calls want it.
 struct Target {
     INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
@@ -131,168 +128,170 @@ bool allowedRedirect(INTERNET_SCHEME from, INTERNET_SCHEME to) {
     return from == to || (from == INTERNET_SCHEME_HTTP && to == INTERNET_SCHEME_HTTPS);
 }
 
-void setTimeout(HINTERNET session, DWORD option, long ms) {
+void setTimeout(HINTERNET handle, DWORD option, std::uint64_t ms) {
     DWORD value = static_cast<DWORD>(ms);
-    InternetSetOptionW(session, option, &value, sizeof(value));
+    InternetSetOptionW(handle, option, &value, sizeof(value));
+}
+
+// The milliseconds left until a deadline; 0 once it has passed.
+std::uint64_t left(std::uint64_t deadline) {
+    const std::uint64_t now = GetTickCount64();
+    return now >= deadline ? 0 : deadline - now;
 }
 
 } // namespace
 
+void TransferWorkers::enter() {
+    const std::lock_guard lock(m_mutex);
+    ++m_running;
+}
+
+void TransferWorkers::leave() {
+    const std::lock_guard lock(m_mutex);
+    --m_running;
+    m_left.notify_all();
+}
+
+void TransferWorkers::waitForAll() {
+    std::unique_lock lock(m_mutex);
+    m_left.wait(lock, [this] { return m_running == 0; });
+}
+
+InternetSession::~InternetSession() {
+    // A worker of a control that is gone may still be ending its transfer, on handles of this
+    // session; its bounds end it soon.
+    m_workers->waitForAll();
+}
+
 HINTERNET InternetSession::handle() {
     if (!m_session) {
-        // The system's proxy settings, as the transfer control's default. Every connection and
-        // request of the session inherits its time-outs: the receive time-out bounds each wait
-        // for data, the first byte of the answer among them.
+        // The system's proxy settings, as the transfer control's default. Each request sets
+        // its own time-outs (see the header).
         m_session.reset(
             InternetOpenW(L"Orvanekf", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-        if (m_session) {
-            setTimeout(m_session.get(), INTERNET_OPTION_CONNECT_TIMEOUT,
-                       toolkit::kTransferConnectMs);
-            setTimeout(m_session.get(), INTERNET_OPTION_SEND_TIMEOUT, toolkit::kTransferConnectMs);
-            setTimeout(m_session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT,
-                       toolkit::kTransferFirstByteMs);
-        }
     }
     return m_session.get();
 }
 
-Win32Transfer::Win32Transfer(HINTERNET session)
+Win32Transfer::Win32Transfer(InternetSession& session)
     : m_session(session), m_shared(std::make_shared<Shared>()) {}
 
 Win32Transfer::~Win32Transfer() {
     abandon();
 }
 
-void Win32Transfer::closeHandles(Shared& shared) {
-    HINTERNET request = nullptr;
-    HINTERNET connection = nullptr;
-    {
-        const std::lock_guard lock(shared.mutex);
-        request = std::exchange(shared.request, nullptr);
-        connection = std::exchange(shared.connection, nullptr);
-    }
-    // Outside the lock: closing a request reads what is left of its body first, so that the
-    // connection can serve again, and that may take as long as the server keeps sending.
-    if (request) {
-        InternetCloseHandle(request);
-    }
-    if (connection) {
-        InternetCloseHandle(connection);
-    }
-}
-
-void Win32Transfer::closeShared(Shared& shared) {
-    {
-        const std::lock_guard lock(shared.mutex);
-        shared.abandoned = true;
-        shared.body.clear();
-    }
-    // Where the worker waits in a call on these handles, WinINet closes them when the call
-    // returns, which the receive time-out bounds; the worker then finds the transfer abandoned.
-    closeHandles(shared);
-}
-
 void Win32Transfer::abandon() {
-    if (!m_worker.joinable()) {
-        return;
+    m_shared->abandoned = true;
+    if (m_worker.joinable()) {
+        // The worker ends on its own, within the total bound at the latest, and closes its
+        // handles itself; the user-interface thread does not wait for it.
+        m_worker.detach();
     }
-    if (m_shared->finished) {
-        m_worker.join();
-        return;
-    }
-    // The user-interface thread does not wait for the worker, which may still be closing the
-    // handles of a transfer that is over: its handles are closed here, and it ends on its own.
-    closeShared(*m_shared);
-    m_worker.detach();
 }
 
 void Win32Transfer::execute(const std::string& url, std::size_t bodyLimit) {
-    if (!m_session) {
+    HINTERNET session = m_session.handle();
+    if (!session) {
         throw toolkit::Error("no internet session");
     }
     abandon();
     m_shared = std::make_shared<Shared>();
     m_shared->bodyLimit = bodyLimit;
+    const std::uint64_t now = GetTickCount64();
+    m_shared->firstByteDeadline = now + static_cast<std::uint64_t>(toolkit::kTransferFirstByteMs);
+    m_shared->deadline = now + static_cast<std::uint64_t>(toolkit::kTransferTotalMs);
     m_read = 0;
-    m_deadline = GetTickCount64() + static_cast<std::uint64_t>(toolkit::kTransferTotalMs);
-    m_shared->running = true;
+    const std::shared_ptr<TransferWorkers>& workers = m_session.workers();
+    workers->enter();
     try {
-        m_worker = std::thread(&Win32Transfer::fetch, m_shared, m_session, toWide(url));
+        m_worker = std::thread(&Win32Transfer::fetch, m_shared, session, workers, toWide(url));
     } catch (const std::system_error&) {
-        m_shared->running = false;
+        workers->leave();
+        m_shared->finished = true;
         throw toolkit::Error("the transfer cannot start");
     }
 }
 
-void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url) {
-    bool failed = true;
+void Win32Transfer::fetch(std::shared_ptr<Shared> shared, HINTERNET session,
+                          std::shared_ptr<TransferWorkers> workers, std::wstring url) {
+    // Declared before the transfer's handles, so that they are closed before the worker leaves.
+    struct Leave {
+        TransferWorkers& workers;
+        ~Leave() { workers.leave(); }
+    } leave{*workers};
+    UniqueInternet connection;
+    UniqueInternet request;
+    bool received = false;
     try {
-        failed = !receive(*shared, session, std::move(url));
+        received = receive(*shared, session, std::move(url), connection, request);
     } catch (...) {
         // Nothing may leave a thread's function; a transfer that could not hold its body (out
         // of memory) ends like a failed one.
     }
-    if (failed) {
-        // A transfer that broke off (refused, reset, timed out) has no body at all, not the
-        // part of one that came before the break.
+    {
         const std::lock_guard lock(shared->mutex);
-        shared->body.clear();
-        shared->outcome = {};
+        if (!received || shared->abandoned) {
+            // A transfer that broke off (refused, reset, timed out) has no body at all, not the
+            // part of one that came before the break.
+            shared->body.clear();
+            shared->outcome = {};
+        }
     }
-    // The transfer is over for the client before its handles are closed, which may take long.
-    shared->running = false;
-    closeHandles(*shared);
+    // The transfer is over for the client before its handles are closed: closing a request
+    // reads what is left of its body first, so that the connection can serve again, and that
+    // may take as long as the server keeps sending.
     shared->finished = true;
+    request.reset();
+    connection.reset();
 }
 
-bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url) {
+bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url,
+                            UniqueInternet& connection, UniqueInternet& request) {
     Target target;
     if (!crack(url, target)) {
         return false;
     }
     for (long redirects = 0;; ++redirects) {
-        HINTERNET connection = InternetConnectW(session, target.host.c_str(), target.port, nullptr,
-                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        // The handles of a redirect's answer go before the next request's are opened.
+        request.reset();
+        connection.reset();
+        const std::uint64_t remaining = left(shared.deadline);
+        if (shared.abandoned || remaining == 0) {
+            return false;
+        }
+        connection.reset(InternetConnectW(session, target.host.c_str(), target.port, nullptr,
+                                          nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         const DWORD secure = target.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0;
-        HINTERNET request =
-            connection ? HttpOpenRequestW(connection, L"GET", target.object.c_str(), nullptr,
-                                          nullptr, nullptr, kRequestFlags | secure, 0)
-                       : nullptr;
-        if (request) {
-            // The request's own time-outs, should WinINet not hand the session's down.
-            setTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, toolkit::kTransferConnectMs);
-            setTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, toolkit::kTransferConnectMs);
-            setTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, toolkit::kTransferFirstByteMs);
+        if (connection) {
+            request.reset(HttpOpenRequestW(connection.get(), L"GET", target.object.c_str(), nullptr,
+                                           nullptr, nullptr, kRequestFlags | secure, 0));
         }
-        // The handles of a redirect's answer go before the next request's are shared.
-        closeHandles(shared);
-        {
-            // The handles are the shared state's from here on: it closes them, here or on
-            // the user-interface thread, whichever comes first.
-            const std::lock_guard lock(shared.mutex);
-            if (shared.abandoned) {
-                if (request) {
-                    InternetCloseHandle(request);
-                }
-                if (connection) {
-                    InternetCloseHandle(connection);
-                }
-                return false;
-            }
-            shared.connection = connection;
-            shared.request = request;
-        }
-        if (!request || !HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
+        if (!request) {
             return false;
         }
-        if (!wellFormed(request)) {
+        // No wait of the request outlasts the total bound; the first answer's first byte has
+        // its own, earlier bound.
+        const std::uint64_t firstByte =
+            redirects == 0 ? std::min(remaining, left(shared.firstByteDeadline)) : remaining;
+        const std::uint64_t connect =
+            std::min<std::uint64_t>(remaining, toolkit::kTransferConnectMs);
+        setTimeout(request.get(), INTERNET_OPTION_CONNECT_TIMEOUT,
+                   std::max<std::uint64_t>(connect, 1));
+        setTimeout(request.get(), INTERNET_OPTION_SEND_TIMEOUT,
+                   std::max<std::uint64_t>(connect, 1));
+        setTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT,
+                   std::max<std::uint64_t>(firstByte, 1));
+        if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
             return false;
         }
-        const DWORD status = statusCode(request);
-        const std::wstring next = isRedirect(status) ? redirectTarget(request, url) : L"";
+        if (!wellFormed(request.get())) {
+            return false;
+        }
+        const DWORD status = statusCode(request.get());
+        const std::wstring next = isRedirect(status) ? redirectTarget(request.get(), url) : L"";
         if (next.empty()) {
             // A redirect that names no address is an answer like any other.
-            if (!readBody(shared, request)) {
+            if (!readBody(shared, request.get())) {
                 return false;
             }
             const std::lock_guard lock(shared.mutex);
@@ -331,6 +330,12 @@ bool Win32Transfer::readBody(Shared& shared, HINTERNET request) {
             // closing closes the connection with the rest unread.
             return true;
         }
+        // The wait for the next part ends with the total bound at the latest.
+        const std::uint64_t remaining = left(shared.deadline);
+        if (remaining == 0) {
+            return false;
+        }
+        setTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, remaining);
         // A read waits until it has all it asked for, however slowly that comes; asking for
         // what has arrived lets the low-speed check below see a server that drips.
         DWORD available = 0;
@@ -367,21 +372,19 @@ bool Win32Transfer::readBody(Shared& shared, HINTERNET request) {
 }
 
 bool Win32Transfer::stillExecuting() const {
-    if (m_shared->finished || (!m_shared->running && !m_shared->abandoned)) {
+    if (m_shared->finished || m_shared->abandoned) {
         return false;
     }
-    const std::uint64_t now = GetTickCount64();
-    if (!m_shared->abandoned) {
-        if (now < m_deadline) {
-            return true;
-        }
-        // The total time-out: the transfer has failed. Its handles are closed here, but
-        // WinINet lets go of the connection only when the worker's waiting call returns.
-        closeShared(*m_shared);
+    if (GetTickCount64() < m_shared->deadline) {
+        return true;
     }
-    // So that a given-up connection is gone before the next transfer starts, the control runs
-    // on until the worker is done, for as long as one wait for data may take at most.
-    return now < m_deadline + static_cast<std::uint64_t>(kClosingMs);
+    // The total bound has passed: the transfer has failed, whatever its worker still finishes,
+    // which ends on its own a moment later.
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->abandoned = true;
+    m_shared->body.clear();
+    m_shared->outcome = {};
+    return false;
 }
 
 toolkit::TransferOutcome Win32Transfer::outcome() const {

@@ -7,17 +7,26 @@
 // cookies are WinINet's, the same store the WebBrowser control uses, so the poll carries the
 // login of the browser.
 //
-// The bounds of toolkit/TransferBounds.h: WinINet applies the connect time-out, and its receive
-// time-out bounds every single wait for data (the first byte among them); the worker checks the
-// low-speed limit between reads and follows redirects itself, so that it can count them and
-// check their scheme. The total time-out is the user-interface thread's: once it has passed,
-// the transfer has failed and its handles are closed; the control runs on until the worker's
-// waiting call has returned and the connection is gone, one receive time-out at most.
+// The bounds of toolkit/TransferBounds.h are the worker's to keep: before each of its waiting
+// calls it gives WinINet's time-outs no more than what is left of the bound that applies (the
+// connect bound, the first-byte bound, the total bound), so that no call of the worker returns
+// after the total bound; it checks the low-speed limit between reads and follows redirects
+// itself, so that it can count them and check their scheme. The user-interface thread only looks
+// at the clock: once the total bound has passed the transfer has ended as a failed one for the
+// client, and what the worker still finishes is dropped.
+//
+// Who owns what: the worker alone opens, uses and closes the transfer's handles, so no handle is
+// ever used after another thread closed it, and no closing of a request (which can read the rest
+// of its body first) runs on the user-interface thread. The user-interface thread only cancels: it
+// marks the transfer abandoned, and the worker stops at its next check. The workers live past
+// their controls; the internet session waits for them before it closes, which their bounds keep
+// short.
 
 #include "Handles.h"
 #include "WinApi.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,9 +35,39 @@
 
 namespace platform::win32 {
 
+// The workers of a session's transfers that have not ended yet.
+class TransferWorkers {
+public:
+    void enter();
+    void leave();
+    // Returns once every worker has left.
+    void waitForAll();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_left;
+    int m_running = 0;
+};
+
+// The process's one WinINet session, opened when the first transfer control is made.
+class InternetSession {
+public:
+    InternetSession() = default;
+    ~InternetSession();
+    InternetSession(const InternetSession&) = delete;
+    InternetSession& operator=(const InternetSession&) = delete;
+
+    HINTERNET handle();
+    const std::shared_ptr<TransferWorkers>& workers() const { return m_workers; }
+
+private:
+    std::shared_ptr<TransferWorkers> m_workers = std::make_shared<TransferWorkers>();
+    UniqueInternet m_session;
+};
+
 class Win32Transfer final : public toolkit::NativeTransfer {
 public:
-    explicit Win32Transfer(HINTERNET session);
+    explicit Win32Transfer(InternetSession& session);
     ~Win32Transfer() override;
     Win32Transfer(const Win32Transfer&) = delete;
     Win32Transfer& operator=(const Win32Transfer&) = delete;
@@ -45,38 +84,29 @@ private:
         std::mutex mutex;
         std::string body;
         std::size_t bodyLimit = 0;
+        // GetTickCount64 values: the first byte's and the whole transfer's bounds.
+        std::uint64_t firstByteDeadline = 0;
+        std::uint64_t deadline = 0;
         // The answer the body comes from; stays failed unless the transfer ends well.
         toolkit::TransferOutcome outcome;
-        // The handles the worker waits on, so that the user-interface thread can close them.
-        HINTERNET connection = nullptr;
-        HINTERNET request = nullptr;
+        // Set by the user-interface thread: the client wants nothing more of this transfer.
         std::atomic<bool> abandoned{false};
-        std::atomic<bool> running{false};
-        // The worker has closed its handles and touches nothing any more.
+        // The worker has ended the transfer; body and outcome are final.
         std::atomic<bool> finished{false};
     };
-    static void fetch(std::shared_ptr<Shared> shared, HINTERNET session, std::wstring url);
-    static bool receive(Shared& shared, HINTERNET session, std::wstring url);
+    static void fetch(std::shared_ptr<Shared> shared, HINTERNET session,
+                      std::shared_ptr<TransferWorkers> workers, std::wstring url);
+    // Follows the address and its redirects on the worker's own handles; true when an answer
+    // was read, its body and outcome in `shared`.
+    static bool receive(Shared& shared, HINTERNET session, std::wstring url,
+                        UniqueInternet& connection, UniqueInternet& request);
     static bool readBody(Shared& shared, HINTERNET request);
-    static void closeHandles(Shared& shared);
-    // Marks the transfer abandoned, drops what it received and closes its handles.
-    static void closeShared(Shared& shared);
     void abandon();
 
-    HINTERNET m_session;
+    InternetSession& m_session;
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
-    std::uint64_t m_deadline = 0; // GetTickCount64 at which the transfer is over
     std::size_t m_read = 0;
-};
-
-// The process's one WinINet session, opened when the first transfer control is made.
-class InternetSession {
-public:
-    HINTERNET handle();
-
-private:
-    UniqueInternet m_session;
 };
 
 } // namespace platform::win32

@@ -124,5 +124,28 @@ TEST_F(Browser, WhenTheWebProcessDiesEveryBrowserLoadsItsPageAgainInOneNewProces
     EXPECT_EQ(log, "Orvanekf: the web process ended (it crashed); loading its pages again\n");
 }
 
+TEST_F(Browser, WhenTheWebProcessDiesTheClientsOwnPageIsShownAgain) {
+    BrowserForm local("Crash probe, local page");
+    BrowserForm console("Crash probe, console");
+    local.show();
+    console.show();
+    local.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                           "<title>服务器地址有误 - local</title></head><body>local</body></html>");
+    console.browser.Navigate(server.url("/page?title=main"));
+    ASSERT_TRUE(showsTitle(local, "服务器地址有误 - local"));
+    ASSERT_TRUE(showsTitle(console, "main"));
+    const int dead = theOneWebProcess();
+    ASSERT_NE(dead, 0);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(kill(dead, SIGKILL), 0);
+    // The title is gone with the process, and comes back with the page.
+    harness->pumpUntil([&] { return local.browser.LocationName() != "服务器地址有误 - local"; },
+                       20000);
+    EXPECT_TRUE(showsTitle(local, "服务器地址有误 - local"));
+    EXPECT_TRUE(showsTitle(console, "main"));
+    ::testing::internal::GetCapturedStderr();
+}
+
 } // namespace
 } // namespace platform::gtk::test
