@@ -15,10 +15,13 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
                  watch::Form1& form1)
     : toolkit::Form({"Orvane在线客服客户端", kClientWidth, kClientHeight, toolkit::IconId::Normal}),
       m_startup(startup), m_tray(tray),
-      m_alerts(alert, Timer1, tray, *this, form1,
-               [this](const std::string& path) { PlaySound(path); }),
-      m_poll(Timer2, Timer3, Inet1, Text1, m_alerts),
-      m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
+      m_duty(*this, [this](const watch::DutyChange& change) { dutyChanged(change); }),
+      m_dutyDisplay(tray, *this, form1), m_signInAgain(*this, WebBrowser1, Timer4, console, m_duty),
+      m_alerts(
+          alert, Timer1, tray, *this, form1, [this](const std::string& path) { PlaySound(path); },
+          m_duty),
+      m_poll(Timer2, Timer3, Inet1, Text1, m_alerts, m_duty),
+      m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console, m_duty, m_signInAgain),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }) {}
 
 void frmMain::onLoad() {
@@ -70,6 +73,11 @@ void frmMain::ExitClient() {
 void frmMain::PlaySound(const std::string& path) {
     toolkit::System& sys = toolkit::system();
     sys.sndPlaySoundA(sys.toAnsi(path).c_str(), toolkit::SND_ASYNC | toolkit::SND_NODEFAULT);
+}
+
+void frmMain::dutyChanged(const watch::DutyChange& change) {
+    m_dutyDisplay.show(change);
+    m_signInAgain.dutyChanged(change.to);
 }
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {

@@ -5,6 +5,7 @@
 // carry the tray icon's events, and its timers drive the login watch, the poll and the blinking.
 
 #include "LoginWatch.h"
+#include "SignInAgain.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -14,6 +15,8 @@
 #include "tray/TrayMenu.h"
 #include "watch/AlertState.h"
 #include "watch/Alerts.h"
+#include "watch/DutyDisplay.h"
+#include "watch/DutyWatch.h"
 #include "watch/PollCycle.h"
 
 #include <string>
@@ -76,6 +79,7 @@ public:
     toolkit::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
 
     watch::AlertState alert;
+    const watch::DutyWatch& duty() const { return m_duty; }
 
 private:
     void onLoad() override;
@@ -85,8 +89,14 @@ private:
     bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
                         toolkit::LRESULT& result) override;
 
+    // A change of the duty state: what the agent sees, and the login window's part in it.
+    void dutyChanged(const watch::DutyChange& change);
+
     common::StartupModule& m_startup;
     tray::TrayPresence& m_tray;
+    watch::DutyWatch m_duty;
+    watch::DutyDisplay m_dutyDisplay;
+    SignInAgain m_signInAgain;
     watch::Alerts m_alerts;
     watch::PollCycle m_poll;
     LoginWatch m_loginWatch;

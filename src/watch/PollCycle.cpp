@@ -1,6 +1,7 @@
 #include "PollCycle.h"
 
 #include "Alerts.h"
+#include "DutyWatch.h"
 #include "common/BaseAddress.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Text.h"
@@ -38,9 +39,10 @@ std::string pollAddress(const std::string& queryValue) {
 }
 
 PollCycle::PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer,
-                     toolkit::Inet& transfer, toolkit::TextBox& queryBox, Alerts& alerts)
+                     toolkit::Inet& transfer, toolkit::TextBox& queryBox, Alerts& alerts,
+                     DutyWatch& duty)
     : m_requestTimer(requestTimer), m_collectTimer(collectTimer), m_transfer(transfer),
-      m_queryBox(queryBox), m_alerts(alerts) {
+      m_queryBox(queryBox), m_alerts(alerts), m_duty(duty) {
     // The answer is read once, kAnswerBytes at most, so the control need keep no more than
     // that however much the server sends.
     m_transfer.setBodyLimit(kAnswerBytes);
@@ -67,7 +69,10 @@ void PollCycle::collectStep() {
         // One read; each byte of the body counts as one character, so every answer is counted
         // the same way and no decoding can fail.
         const std::string answer = m_transfer.GetChunk(kAnswerBytes);
-        m_alerts.rules(answer.size());
+        const toolkit::TransferOutcome outcome = m_transfer.outcome();
+        m_duty.polled(outcome);
+        // A login page is not a waiting visitor.
+        m_alerts.rules(signedOutAnswer(outcome) ? 0 : answer.size());
         m_requestTimer.setEnabled(true);
         m_collectTimer.setEnabled(false);
     } catch (const std::exception&) {

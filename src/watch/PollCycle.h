@@ -3,6 +3,8 @@
 // The poll of the help desk: the request timer starts one GET of the poll query, the collect
 // timer waits for it to finish, reads up to 5000 bytes of the answer and hands its length to
 // the alert rules, then re-arms the request timer. Never more than one transfer is under way.
+// Beside the rules, the duty watch gets every transfer's outcome; an answer that says the agent
+// is signed out reaches the rules as empty.
 // Both steps trap every error: the step ends quietly where it failed and skips its timer
 // switches, so the same step runs again at its timer's next tick.
 
@@ -18,6 +20,7 @@ class Timer;
 namespace watch {
 
 class Alerts;
+class DutyWatch;
 
 inline constexpr std::size_t kAnswerBytes = 5000;
 
@@ -28,7 +31,7 @@ std::string pollAddress(const std::string& queryValue);
 class PollCycle {
 public:
     PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer, toolkit::Inet& transfer,
-              toolkit::TextBox& queryBox, Alerts& alerts);
+              toolkit::TextBox& queryBox, Alerts& alerts, DutyWatch& duty);
 
     void requestStep();
     void collectStep();
@@ -39,6 +42,7 @@ private:
     toolkit::Inet& m_transfer;
     toolkit::TextBox& m_queryBox;
     Alerts& m_alerts;
+    DutyWatch& m_duty;
 };
 
 } // namespace watch

@@ -210,6 +210,12 @@ void describe(std::ostream& out, const AdjustTokenPrivileges& e) {
 void describe(std::ostream& out, const ExitWindowsEx& e) {
     Fields(out, e.kName)("flags", e.flags)("reason", e.reason);
 }
+void describe(std::ostream& out, const OutputDebugStringA& e) {
+    Fields(out, e.kName)("text", e.text);
+}
+void describe(std::ostream& out, const GetLocalTime& e) {
+    Fields(out, e.kName);
+}
 
 template <typename... Kinds>
 constexpr auto namesOf(std::type_identity<std::variant<Kinds...>>) {
