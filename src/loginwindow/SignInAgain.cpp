@@ -21,11 +21,15 @@ void SignInAgain::dutyChanged(watch::DutyState state) {
         // Signed in inside the console: the poll is answered again.
         m_waiting = false;
         m_watchTimer.setEnabled(false);
+        m_loginWindow.setCaption(m_caption);
         m_loginWindow.hide();
     }
 }
 
 void SignInAgain::begin() {
+    if (!m_waiting) {
+        m_caption = m_loginWindow.caption();
+    }
     m_waiting = true;
     m_leftManagementPage = false;
     m_watchTimer.setEnabled(true);

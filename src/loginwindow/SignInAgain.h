@@ -8,6 +8,8 @@
 
 #include "watch/DutyWatch.h"
 
+#include <string>
+
 namespace toolkit {
 class Form;
 class Timer;
@@ -43,6 +45,9 @@ private:
     console::Form2& m_console;
     watch::DutyWatch& m_duty;
     bool m_waiting = false;
+    // The caption of the login that was lost: the tray tip again when the agent signs in
+    // inside the console, since the login watch has copied the login page's title meanwhile.
+    std::string m_caption;
     // The login window's browser keeps the management page of the earlier login until the
     // login page replaces it, however long the help desk takes; only a marker seen after
     // another title counts.

@@ -76,8 +76,10 @@ void frmMain::PlaySound(const std::string& path) {
 }
 
 void frmMain::dutyChanged(const watch::DutyChange& change) {
-    m_dutyDisplay.show(change);
+    // The login window first: a sign-in inside the console gives the caption back, and the
+    // tray's tip is the caption again.
     m_signInAgain.dutyChanged(change.to);
+    m_dutyDisplay.show(change);
 }
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {

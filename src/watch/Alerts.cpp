@@ -39,10 +39,6 @@ void Alerts::rules(std::size_t length) {
 }
 
 void Alerts::blinkStep() {
-    // The duty state's steady picture stands; the phase waits where it is.
-    if (!m_duty.alertsShown()) {
-        return;
-    }
     toolkit::HICON icon = 0;
     if (m_state.blinkphase == 1) {
         icon = m_form1.icon();
@@ -51,7 +47,11 @@ void Alerts::blinkStep() {
         icon = m_loginWindow.icon();
         m_state.blinkphase = 1;
     }
-    m_tray.ModifyTrayIcon(icon);
+    // The duty state's steady picture stands; the phase goes on as it would, so that the
+    // blinking goes on in step once the client is on duty again.
+    if (m_duty.alertsShown()) {
+        m_tray.ModifyTrayIcon(icon);
+    }
 }
 
 } // namespace watch
