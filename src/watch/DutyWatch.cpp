@@ -86,7 +86,12 @@ DutyWatch::DutyWatch(toolkit::Form& owner, Changed changed)
       m_contactTimer(owner, kOutOfContactMs, false, [this] { contactLost(); }) {}
 
 void DutyWatch::loggedIn() {
+    m_sentSinceLogin = false;
     contact(DutyState::OnDuty, "logged in");
+}
+
+void DutyWatch::pollSent() {
+    m_sentSinceLogin = true;
 }
 
 void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
@@ -94,7 +99,7 @@ void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
         return;
     }
     if (signedOutAnswer(outcome)) {
-        contact(DutyState::SignedOut, describe(outcome));
+        contact(m_sentSinceLogin ? DutyState::SignedOut : m_state, describe(outcome));
     } else if (answered(outcome)) {
         contact(DutyState::OnDuty, describe(outcome));
     } else {

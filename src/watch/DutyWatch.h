@@ -55,6 +55,8 @@ public:
 
     // The login watch saw the management page: the help desk has just let the agent in.
     void loggedIn();
+    // A poll's transfer has started.
+    void pollSent();
     // A poll's transfer has ended with this outcome.
     void polled(const toolkit::TransferOutcome& outcome);
 
@@ -69,6 +71,9 @@ private:
     DutyState m_state = DutyState::None;
     // What the last poll that got no answer ended with, since the last contact; "" for none.
     std::string m_fault;
+    // False from a login until a poll goes out after it: the answer to a poll sent before the
+    // login was asked with the session that had ended, and says nothing of the new one.
+    bool m_sentSinceLogin = false;
 };
 
 } // namespace watch

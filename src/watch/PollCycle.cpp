@@ -54,6 +54,7 @@ void PollCycle::requestStep() {
             return;
         }
         m_transfer.Execute(pollAddress(m_queryBox.text()));
+        m_duty.pollSent();
         m_requestTimer.setEnabled(false);
         m_collectTimer.setEnabled(true);
     } catch (const std::exception&) {

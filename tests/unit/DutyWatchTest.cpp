@@ -588,5 +588,35 @@ TEST(SignInAgain, AFailureOnTheWayLeavesTheLoginWatchRunningAndTheNextTickDoesIt
     EXPECT_NE(f.client->frmMain.Timer2.enabled(), f.client->frmMain.Timer3.enabled());
 }
 
+// The poll that is under way while the agent signs in again was asked with the session that
+// had ended: its 401 says nothing of the new session, and the login window stays hidden.
+TEST(SignInAgain, TheAnswerToAPollSentBeforeTheLoginIsNoNewSignOut) {
+    ClientFixture f;
+    bool signedIn = false;
+    f.sim.responder = [&](const std::string&) {
+        HttpAnswer answer = answerFor(signedIn ? Poll::Ok : Poll::Unauthorized);
+        answer.delayMs = 1500;
+        return answer;
+    };
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(kCycle + 1000); // the first answer, read 1000 ms late
+    ASSERT_EQ(f.client->frmMain.duty().state(), DutyState::SignedOut);
+    // The next poll goes out with the old session's cookie, then the agent signs in.
+    f.sim.advance(2500);
+    ASSERT_TRUE(f.client->frmMain.Inet1.StillExecuting());
+    signedIn = true;
+    f.login();
+    ASSERT_EQ(f.client->frmMain.duty().state(), DutyState::OnDuty);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        f.sim.advance(kCycle);
+        EXPECT_EQ(f.client->frmMain.duty().state(), DutyState::OnDuty);
+        EXPECT_FALSE(f.loginWindow().visible());
+    }
+    // Still one sign-out: the one that began it.
+    EXPECT_EQ(std::count(f.loginBrowser().navigations().begin(),
+                         f.loginBrowser().navigations().end(), kLoginPage),
+              2);
+}
+
 } // namespace
 } // namespace app::test
