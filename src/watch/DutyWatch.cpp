@@ -2,8 +2,6 @@
 
 #include "toolkit/Platform.h"
 
-#include <cstdio>
-
 namespace watch {
 
 namespace {
@@ -69,9 +67,7 @@ const char* nameOf(DutyState state) {
 }
 
 std::string twoDigits(int n) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02d", n % 100);
-    return text;
+    return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
 } // namespace
