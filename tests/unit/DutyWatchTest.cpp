@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <sstream>
 
 namespace app::test {
@@ -17,7 +16,6 @@ namespace {
 using platform::sim::GetLocalTime;
 using platform::sim::HttpAnswer;
 using platform::sim::Millis;
-using platform::sim::Navigate;
 using platform::sim::OutputDebugStringA;
 using platform::sim::Shell_NotifyIconA;
 using platform::sim::sndPlaySoundA;
@@ -435,8 +433,8 @@ TEST(DutyWatch, ThereIsNoDutyStateBeforeTheFirstLoginAndTheLoginChangesNothingSe
 
 TEST(DutyWatch, EachChangeWritesOneLineWithTheLocalTimeAndTheReason) {
     ClientFixture f;
-    std::optional<Poll> poll = Poll::Ok;
-    f.sim.responder = [&](const std::string&) { return answerFor(*poll); };
+    Poll poll = Poll::Ok;
+    f.sim.responder = [&](const std::string&) { return answerFor(poll); };
     ASSERT_TRUE(f.startAndLogin());
     f.sim.log().clear();
     poll = Poll::Unavailable;
@@ -544,12 +542,12 @@ TEST(SignInAgain, TheManagementPageLeftFromTheLoginBeforeIsNoNewSignIn) {
     f.sim.advance(kCycle);
     ASSERT_EQ(f.client->frmMain.duty().state(), DutyState::SignedOut);
     ASSERT_TRUE(f.loginWindow().visible());
-    EXPECT_EQ(f.sim.foreground == f.loginHandle() ||
-                  f.sim.log().indexOf<platform::sim::BroughtToFront>(
-                      [&](const platform::sim::BroughtToFront& e) {
-                          return e.hWnd == f.loginHandle();
-                      }) >= 0,
-              true);
+    // On top: brought to the front, and still kept above the other windows.
+    EXPECT_GE(
+        f.sim.log().indexOf<platform::sim::BroughtToFront>(
+            [&](const platform::sim::BroughtToFront& e) { return e.hWnd == f.loginHandle(); }),
+        0);
+    EXPECT_TRUE(f.loginWindow().topmost);
     f.sim.advance(2000); // two ticks of the login watch on the old page
     EXPECT_TRUE(f.loginWindow().visible());
     EXPECT_EQ(f.client->frmMain.duty().state(), DutyState::SignedOut);
