@@ -11,6 +11,7 @@
 #include "platform/sim/SimControls.h"
 #include "platform/sim/SimPlatform.h"
 #include "toolkit/Text.h"
+#include "watch/DutyWatch.h"
 #include "watch/PollCycle.h"
 
 #include <algorithm>
@@ -178,9 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(m.alert.smlan == model.smlan);
     check(m.alert.noplay == model.noplay);
     check(m.Timer1.enabled() == model.blinking);
-    if (!model.blinking && planned > 0) {
-        const auto& icons = platform.trayIcons();
-        check(icons.size() == 1 && icons.begin()->second.hIcon == m.icon());
+    // Every answer is a 200, so the help desk can only have been silent for too long: transfers
+    // that failed to start, one after another. The tray then shows the grey picture steadily,
+    // whatever the rules say.
+    const watch::DutyState duty = m.duty().state();
+    check(duty == watch::DutyState::OnDuty || duty == watch::DutyState::OutOfContact);
+    const auto& icons = platform.trayIcons();
+    check(icons.size() == 1);
+    if (duty == watch::DutyState::OutOfContact) {
+        check(icons.begin()->second.hIcon == client->Form1.icon());
+    } else if (!model.blinking && planned > 0) {
+        check(icons.begin()->second.hIcon == m.icon());
     }
     return 0;
 }

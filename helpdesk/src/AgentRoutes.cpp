@@ -199,16 +199,19 @@ void AgentRoutes::submitReply(const httplib::Request& request, httplib::Response
 }
 
 void AgentRoutes::answerPoll(const httplib::Request& request, httplib::Response& response) {
+    const auto session = currentAgent(m_desk, request);
+    if (!session) {
+        sendPollWithoutSession(response);
+        return;
+    }
     std::string answer;
-    if (const auto session = currentAgent(m_desk, request)) {
-        for (const auto& message : m_desk.chat().waitingMessages(
-                 session->agentId, kPollAnswerLimit / kShortestPollLine)) {
-            auto line = pollLine(message);
-            if (answer.size() + line.size() > kPollAnswerLimit) {
-                break;
-            }
-            answer += line;
+    for (const auto& message :
+         m_desk.chat().waitingMessages(session->agentId, kPollAnswerLimit / kShortestPollLine)) {
+        auto line = pollLine(message);
+        if (answer.size() + line.size() > kPollAnswerLimit) {
+            break;
         }
+        answer += line;
     }
     sendPollAnswer(response, std::move(answer));
 }

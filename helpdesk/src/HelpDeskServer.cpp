@@ -65,10 +65,11 @@ void HelpDeskServer::configure() {
         m_log.record(request, response, ConnectionTracker::currentConnection());
         m_tracker.requestFinished();
     });
-    // Every refusal without a page of its own gets the plain error page.
+    // Every refusal without a page of its own gets the plain error page. A refusal that names
+    // its content type has its own, empty as it may be: the poll's 401 stays empty.
     m_server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty()) {
+            if (!response.body.empty() || response.has_header("Content-Type")) {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
             sendHtml(response, errorPage(response.status), response.status);

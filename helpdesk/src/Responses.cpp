@@ -23,6 +23,11 @@ void sendPollAnswer(httplib::Response& response, std::string text) {
     response.set_content(std::move(text), "text/plain; charset=utf-8");
 }
 
+void sendPollWithoutSession(httplib::Response& response) {
+    sendPollAnswer(response, "");
+    response.status = 401;
+}
+
 void redirectTo(httplib::Response& response, std::string_view location) {
     response.set_header("Cache-Control", "no-store");
     response.set_redirect(std::string(location), 303);

@@ -67,6 +67,43 @@ TEST_F(PollTest, AnswerIsEmptyUntilSomethingWaitsAndGrowsWithWhatWaits) {
     EXPECT_EQ(agent.poll(), "") << "everyone answered";
 }
 
+// A client must be able to tell a signed-out agent from one for whom nothing waits: without a
+// live session the poll is answered 401, with an empty body, whatever waits meanwhile.
+TEST_F(PollTest, WithoutALiveSessionThePollIsAnswered401AndEmpty) {
+    TestBrowser visitor(server.port());
+    ASSERT_EQ(visitor.writeAsVisitor("张三", "你好"), 303);
+
+    TestBrowser agent(server.port());
+    TestBrowser forged(server.port());
+    forged.setCookie("kfsession", randomToken());
+    TestBrowser loggedOut(server.port());
+    ASSERT_TRUE(loggedOut.login("alice", "alice's password"));
+    const auto oldToken = *loggedOut.cookie("kfsession");
+    const auto csrf = loggedOut.formToken("/Lumrek/kfadmin.asp");
+    const auto logout = loggedOut.post("/Lumrek/logout.asp", {{"csrf", csrf}});
+    ASSERT_TRUE(logout);
+    ASSERT_EQ(logout->status, 303);
+    TestBrowser replay(server.port());
+    replay.setCookie("kfsession", oldToken);
+
+    const std::vector<std::pair<const char*, TestBrowser*>> withoutSession = {
+        {"no cookie", &agent}, {"an unknown token", &forged}, {"a session logged out", &replay}};
+    for (const auto& [what, browser] : withoutSession) {
+        SCOPED_TRACE(what);
+        const auto answer = browser->get("/Lumrek/l.asp?jsuserid=");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 401);
+        EXPECT_EQ(answer->body, "");
+        EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store");
+    }
+
+    ASSERT_TRUE(agent.login("alice", "alice's password"));
+    const auto live = agent.get("/Lumrek/l.asp?jsuserid=");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->status, 200);
+    EXPECT_FALSE(live->body.empty());
+}
+
 TEST_F(PollTest, AVisitorAnsweredByOneAgentWaitsForThatAgentAlone) {
     TestBrowser alice(server.port());
     TestBrowser bob(server.port());

@@ -26,6 +26,11 @@ std::string tipText(const std::string& caption) {
     return padded(std::move(tip));
 }
 
+bool tipFits(const std::string& text) {
+    return toolkit::text::length(text) <= kTipChars - 1 &&
+           toolkit::system().toAnsi(text).size() <= sizeof(toolkit::NOTIFYICONDATAA_V1::szTip) - 1;
+}
+
 void FillTrayRecord(TrayRecord& record, toolkit::Form& loginWindow, toolkit::HICON icon) {
     record.cbSize = sizeof(toolkit::NOTIFYICONDATAA_V1);
     record.hIcon = icon;

@@ -33,6 +33,9 @@ void FillTrayRecord(TrayRecord& record, toolkit::Form& loginWindow, toolkit::HIC
 
 // The tip text for a caption: its first 63 characters, one NUL, spaces up to 64 characters.
 std::string tipText(const std::string& caption);
+// True when the text goes into the tip field whole: no cut of its characters, and its form in
+// the ANSI code page with the NUL within the 64 bytes.
+bool tipFits(const std::string& text);
 
 toolkit::NOTIFYICONDATAA_V1 toAnsiForm(const TrayRecord& record);
 void fromAnsiForm(TrayRecord& record, const toolkit::NOTIFYICONDATAA_V1& form);

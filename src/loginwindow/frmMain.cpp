@@ -16,14 +16,19 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
                  watch::Form1& form1)
     : toolkit::Form({"Orvane在线客服客户端", kClientWidth, kClientHeight, toolkit::IconId::Normal}),
       m_startup(startup), m_tray(tray),
-      m_alerts(alert, Timer1, tray, *this, form1,
-               [this](const std::string& path) { m_notice.chime(path); }),
-      m_poll(Timer2, Timer3, Inet1, Text1,
-             [this](std::size_t length) {
-                 m_alerts.rules(length);
-                 m_notice.answered(length);
-             }),
-      m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console),
+      m_duty(*this, [this](const watch::DutyChange& change) { dutyChanged(change); }),
+      m_dutyDisplay(tray, *this, form1), m_signInAgain(*this, WebBrowser1, Timer4, console, m_duty),
+      m_alerts(
+          alert, Timer1, tray, *this, form1,
+          [this](const std::string& path) { m_notice.chime(path); }, m_duty),
+      m_poll(
+          Timer2, Timer3, Inet1, Text1,
+          [this](std::size_t length) {
+              m_alerts.rules(length);
+              m_notice.answered(length);
+          },
+          m_duty),
+      m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console, m_duty, m_signInAgain),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }),
       m_balloon(*this, console), m_attention(console, tray),
       m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
@@ -88,6 +93,13 @@ void frmMain::ExitClient() {
 void frmMain::PlaySound(const std::string& path) {
     toolkit::System& sys = toolkit::system();
     sys.sndPlaySoundA(sys.toAnsi(path).c_str(), toolkit::SND_ASYNC | toolkit::SND_NODEFAULT);
+}
+
+void frmMain::dutyChanged(const watch::DutyChange& change) {
+    // The login window first: a sign-in inside the console gives the caption back, and the
+    // tray's tip is the caption again.
+    m_signInAgain.dutyChanged(change.to);
+    m_dutyDisplay.show(change);
 }
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {

@@ -6,6 +6,7 @@
 
 #include "LoginWatch.h"
 #include "ShowYourself.h"
+#include "SignInAgain.h"
 #include "common/AlertSettings.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
@@ -19,6 +20,8 @@
 #include "watch/AlertState.h"
 #include "watch/Alerts.h"
 #include "watch/Attention.h"
+#include "watch/DutyDisplay.h"
+#include "watch/DutyWatch.h"
 #include "watch/PollCycle.h"
 
 #include <string>
@@ -85,6 +88,7 @@ public:
     watch::AlertState alert;
     // What the alert adds to the blinking: the notification, the repeat, the attention.
     const watch::AlertNotice& notice() const { return m_notice; }
+    const watch::DutyWatch& duty() const { return m_duty; }
 
 private:
     void onLoad() override;
@@ -94,8 +98,14 @@ private:
     bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
                         toolkit::LRESULT& result) override;
 
+    // A change of the duty state: what the agent sees, and the login window's part in it.
+    void dutyChanged(const watch::DutyChange& change);
+
     common::StartupModule& m_startup;
     tray::TrayPresence& m_tray;
+    watch::DutyWatch m_duty;
+    watch::DutyDisplay m_dutyDisplay;
+    SignInAgain m_signInAgain;
     watch::Alerts m_alerts;
     watch::PollCycle m_poll;
     LoginWatch m_loginWatch;

@@ -31,8 +31,21 @@ void TrayPresence::AddTrayIcon() {
 }
 
 void TrayPresence::ModifyTrayIcon(toolkit::HICON icon) {
+    m_tip.reset();
+    modify(icon);
+}
+
+void TrayPresence::ModifyTrayIcon(toolkit::HICON icon, const std::string& tip) {
+    m_tip = tip;
+    modify(icon);
+}
+
+void TrayPresence::modify(toolkit::HICON icon) {
     common::TrayRecord record;
     common::FillTrayRecord(record, m_loginWindow, icon);
+    if (m_tip) {
+        record.szTip = common::tipText(*m_tip);
+    }
     m_current = icon;
     notify(toolkit::NIM_MODIFY, record);
 }
@@ -46,7 +59,7 @@ void TrayPresence::taskbarCreated() {
         return;
     }
     addAnswered(notify(toolkit::NIM_ADD, m_traydata) != 0);
-    ModifyTrayIcon(m_current);
+    modify(m_current);
 }
 
 void TrayPresence::addAnswered(bool shown) {

@@ -9,6 +9,8 @@
 #include "toolkit/Types.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace toolkit {
 class Form;
@@ -22,6 +24,9 @@ public:
 
     void AddTrayIcon();
     void ModifyTrayIcon(toolkit::HICON icon);
+    // The same change of picture with a tip of its own in place of the caption, kept until the
+    // next change; for a notice that must not depend on the page the login window shows.
+    void ModifyTrayIcon(toolkit::HICON icon, const std::string& tip);
     void DeleteTrayIcon();
 
     // True once the login has added the icon.
@@ -35,15 +40,19 @@ public:
     // The registered message by which the shell announces a new taskbar; 0 before the add.
     toolkit::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
     // The taskbar was created anew and every icon in it is gone: a client whose icon had been
-    // added puts it back, with the picture of the moment, so the agent keeps alerts, console
-    // and Exit.
+    // added puts it back, with the picture and tip of the moment, so the agent keeps alerts,
+    // console and Exit.
     void taskbarCreated();
 
 private:
+    void modify(toolkit::HICON icon);
+
     common::TrayRecord& m_traydata;
     toolkit::Form& m_loginWindow;
     bool m_added = false;
     toolkit::HICON m_current = 0;
+    // The tip of the last change when it was not the caption.
+    std::optional<std::string> m_tip;
     toolkit::UINT m_taskbarCreated = 0;
     bool m_inTray = false;
     bool m_toldNoTray = false;

@@ -1,5 +1,6 @@
 #include "Alerts.h"
 
+#include "DutyWatch.h"
 #include "Form1.h"
 #include "toolkit/App.h"
 #include "toolkit/Form.h"
@@ -9,15 +10,18 @@
 namespace watch {
 
 Alerts::Alerts(AlertState& state, toolkit::Timer& blinkTimer, tray::TrayPresence& tray,
-               toolkit::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound)
+               toolkit::Form& loginWindow, Form1& alternateIconHolder, PlaySound playSound,
+               const DutyWatch& duty)
     : m_state(state), m_blinkTimer(blinkTimer), m_tray(tray), m_loginWindow(loginWindow),
-      m_form1(alternateIconHolder), m_playSound(std::move(playSound)) {}
+      m_form1(alternateIconHolder), m_playSound(std::move(playSound)), m_duty(duty) {}
 
 void Alerts::rules(std::size_t length) {
     if (length == 0) {
         m_state.noplay = 0;
         m_blinkTimer.setEnabled(false);
-        m_tray.ModifyTrayIcon(m_loginWindow.icon());
+        if (m_duty.alertsShown()) {
+            m_tray.ModifyTrayIcon(m_loginWindow.icon());
+        }
         return;
     }
     // Lengths come from one read of at most 5000 bytes, so they fit the 16-bit state.
@@ -43,7 +47,11 @@ void Alerts::blinkStep() {
         icon = m_loginWindow.icon();
         m_state.blinkphase = 1;
     }
-    m_tray.ModifyTrayIcon(icon);
+    // The duty state's steady picture stands; the phase goes on as it would, so that the
+    // blinking goes on in step once the client is on duty again.
+    if (m_duty.alertsShown()) {
+        m_tray.ModifyTrayIcon(icon);
+    }
 }
 
 } // namespace watch

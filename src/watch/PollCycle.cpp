@@ -1,5 +1,6 @@
 #include "PollCycle.h"
 
+#include "DutyWatch.h"
 #include "common/BaseAddress.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Text.h"
@@ -37,9 +38,10 @@ std::string pollAddress(const std::string& queryValue) {
 }
 
 PollCycle::PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer,
-                     toolkit::Inet& transfer, toolkit::TextBox& queryBox, AnswerRules rules)
+                     toolkit::Inet& transfer, toolkit::TextBox& queryBox, AnswerRules rules,
+                     DutyWatch& duty)
     : m_requestTimer(requestTimer), m_collectTimer(collectTimer), m_transfer(transfer),
-      m_queryBox(queryBox), m_rules(std::move(rules)) {
+      m_queryBox(queryBox), m_rules(std::move(rules)), m_duty(duty) {
     // The answer is read once, kAnswerBytes at most, so the control need keep no more than
     // that however much the server sends.
     m_transfer.setBodyLimit(kAnswerBytes);
@@ -51,6 +53,7 @@ void PollCycle::requestStep() {
             return;
         }
         m_transfer.Execute(pollAddress(m_queryBox.text()));
+        m_duty.pollSent();
         m_requestTimer.setEnabled(false);
         m_collectTimer.setEnabled(true);
     } catch (const std::exception&) {
@@ -66,7 +69,10 @@ void PollCycle::collectStep() {
         // One read; each byte of the body counts as one character, so every answer is counted
         // the same way and no decoding can fail.
         const std::string answer = m_transfer.GetChunk(kAnswerBytes);
-        m_rules(answer.size());
+        const toolkit::TransferOutcome outcome = m_transfer.outcome();
+        m_duty.polled(outcome);
+        // A login page is not a waiting visitor.
+        m_rules(signedOutAnswer(outcome) ? 0 : answer.size());
         m_requestTimer.setEnabled(true);
         m_collectTimer.setEnabled(false);
     } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 // The poll of the help desk: the request timer starts one GET of the poll query, the collect
 // timer waits for it to finish, reads up to 5000 bytes of the answer and hands its length to
 // the alert rules, then re-arms the request timer. Never more than one transfer is under way.
+// Beside the rules, the duty watch gets every transfer's outcome; an answer that says the agent
+// is signed out reaches the rules as empty.
 // Both steps trap every error: the step ends quietly where it failed and skips its timer
 // switches, so the same step runs again at its timer's next tick.
 
@@ -18,6 +20,8 @@ class Timer;
 
 namespace watch {
 
+class DutyWatch;
+
 inline constexpr std::size_t kAnswerBytes = 5000;
 
 // The poll query's address for a query value: the value without leading and trailing spaces,
@@ -30,7 +34,7 @@ public:
     using AnswerRules = std::function<void(std::size_t length)>;
 
     PollCycle(toolkit::Timer& requestTimer, toolkit::Timer& collectTimer, toolkit::Inet& transfer,
-              toolkit::TextBox& queryBox, AnswerRules rules);
+              toolkit::TextBox& queryBox, AnswerRules rules, DutyWatch& duty);
 
     void requestStep();
     void collectStep();
@@ -41,6 +45,7 @@ private:
     toolkit::Inet& m_transfer;
     toolkit::TextBox& m_queryBox;
     AnswerRules m_rules;
+    DutyWatch& m_duty;
 };
 
 } // namespace watch

@@ -104,3 +104,29 @@ def answer_first_waiting(screen, drive, helpdesk, console, text):
     return helpdesk.wait_for_request(
         "the reply's form post", lambda r: r.method == "POST" and r.path == "/Lumrek/main.asp",
         since).status
+
+
+def sign_out(screen, drive, helpdesk, console):
+    """Signs out inside the console: from the list page to the management page (its first
+    link), then that page's sign-out button (after its two links); returns the status of the
+    sign-out's post. Tried again when a reload of the list page took the keys."""
+    area = screen.geometry(console).rect
+    for attempt in range(1, ATTEMPTS + 1):
+        since = helpdesk.mark()
+        drive.click(area.x + 20, area.y + 15)
+        drive.key("Tab", "Return")
+        try:
+            helpdesk.wait_for_request(
+                "the management page",
+                lambda r: r.path == "/Lumrek/kfadmin.asp" and r.status == 200, since, seconds=5)
+            break
+        except Timeout:
+            if attempt == ATTEMPTS:
+                raise
+    # The management page does not reload itself.
+    since = helpdesk.mark()
+    drive.click(area.x + 20, area.y + 15)
+    drive.key("Tab", "Tab", "Tab", "Return")
+    return helpdesk.wait_for_request(
+        "the sign-out's post", lambda r: r.method == "POST" and r.path == "/Lumrek/logout.asp",
+        since).status

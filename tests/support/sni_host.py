@@ -14,6 +14,8 @@ Commands, one per line on standard input (arguments separated by single spaces):
   item METHOD SIG JSON-ARGS  call a method of the item ("-" for no arguments; a variant's
                              value is written {"v": [SIGNATURE, VALUE]})
   menu METHOD SIG JSON-ARGS  call a method of the item's menu
+  look                       whether the item's largest IconPixmap shows colour or grey, as a
+                             person sees it: reply "colour", "grey" or "mixed"
   quit
 Lines written on standard output:
   ready | started | stopped
@@ -34,6 +36,12 @@ WATCHER_PATH = "/StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 ITEM_PATH = "/StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
+# A look at the icon, with the rule the tests apply to the tray's pixels: a clearly coloured
+# pixel has a spread between its channels; the grey picture has none.
+LOOK_OPAQUE = 128
+LOOK_SPREAD = 60
+LOOK_ENOUGH = 30
+LOOK_STRAY = 3
 
 WATCHER_XML = """
 <node>
@@ -220,6 +228,39 @@ class Host:
             return
         self.call("org.freedesktop.DBus.Properties", "Get", "(ss)", [ITEM, name])
 
+    def look(self):
+        if not self.items:
+            say("error", "no-item")
+            return
+        service, path = self.items[-1]
+        try:
+            pixmaps = self.item_property(service, path, "IconPixmap")
+        except GLib.Error as error:
+            say("error", Gio.DBusError.get_remote_error(error) or error.message)
+            return
+        if not pixmaps:
+            say("reply", json.dumps("nothing"))
+            return
+        _, _, data = max(pixmaps, key=lambda pixmap: pixmap[0] * pixmap[1])
+        data = bytes(data)
+        coloured = grey = 0
+        # ARGB32 in network byte order; the transparent part is no picture.
+        for i in range(0, len(data) - 3, 4):
+            alpha, red, green, blue = data[i:i + 4]
+            if alpha < LOOK_OPAQUE:
+                continue
+            if max(red, green, blue) - min(red, green, blue) > LOOK_SPREAD:
+                coloured += 1
+            else:
+                grey += 1
+        if coloured >= LOOK_ENOUGH:
+            look = "colour"
+        elif coloured <= LOOK_STRAY and grey >= LOOK_ENOUGH:
+            look = "grey"
+        else:
+            look = "mixed"
+        say("reply", json.dumps(look))
+
     def getall(self):
         if not self.items:
             say("error", "no-item")
@@ -246,6 +287,8 @@ class Host:
             self.get(words[1])
         elif command == "getall":
             self.getall()
+        elif command == "look":
+            self.look()
         elif command in ("item", "menu"):
             args = json.loads(words[3]) if len(words) > 3 else []
             self.call(ITEM if command == "item" else MENU, words[1], words[2], args)

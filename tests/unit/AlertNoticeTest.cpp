@@ -255,8 +255,9 @@ TEST(Repeat, CountsFromTheLastChimeAndStopsWithTheAlert) {
     const std::vector<Millis> expected = {0, 15000, 45000};
     EXPECT_EQ(remindersAfter(f, began).sounds, expected);
     EXPECT_EQ(balloonCalls(f).back(), "withdraw");
-    // No timer of the alert's is left running while nothing waits.
-    EXPECT_EQ(f.loginWindow().activeTimers().size(), 1u); // the poll's
+    // No timer of the alert's is left running while nothing waits: the poll's and the duty
+    // watch's contact timer, which never fires while polls are answered.
+    EXPECT_EQ(f.loginWindow().activeTimers().size(), 2u);
     f.sim.advance(120000);
     EXPECT_EQ(remindersAfter(f, began).sounds, expected);
 }
@@ -269,8 +270,8 @@ TEST(Repeat, OffByDefaultAndWithoutATimerWhenThereIsNothingToRepeat) {
         f.answerLengths({}, 3);
         ASSERT_TRUE(f.startAndLogin());
         f.sim.advance(kCycle);
-        // The poll's timer and the blinking, nothing else.
-        EXPECT_EQ(f.loginWindow().activeTimers().size(), 2u);
+        // The poll's timer, the blinking and the duty watch's contact timer, nothing else.
+        EXPECT_EQ(f.loginWindow().activeTimers().size(), 3u);
         f.sim.advance(120000);
         EXPECT_LE(f.sim.log().all<sndPlaySoundA>().size(), 1u);
         EXPECT_LE(f.sim.log().all<Shell_NotifyIconA_V2>().size(), 1u);

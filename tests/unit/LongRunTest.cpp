@@ -68,11 +68,16 @@ TEST(LongRun, ADayOfPollingAndBlinkingKeepsTheStateRightAndGrowsNothing) {
 
         ASSERT_FALSE(f.sim.ended());
         ASSERT_EQ(f.sim.trayIcons().size(), 1u);
-        ASSERT_LE(f.sim.clock().pending(), 3u);
+        // The blink timer, one of the poll's two timers, a transfer under way and the duty
+        // watch's contact timer.
+        ASSERT_LE(f.sim.clock().pending(), 4u);
         ASSERT_EQ(f.sim.liveNatives(), natives);
         ASSERT_EQ(f.sim.iconLoads(), 2);
         ASSERT_EQ(f.sim.transfer(f.loginHandle())->overlaps(), 0);
-        ASSERT_TRUE(f.loginWindow().activeTimers().size() <= 2);
+        ASSERT_TRUE(f.loginWindow().activeTimers().size() <= 3);
+        // Slow and failing transfers among answered ones never leave the help desk silent for
+        // long enough to count as out of contact.
+        ASSERT_EQ(m.duty().state(), watch::DutyState::OnDuty);
     }
     // About one poll every three seconds, a few lost to slow and failing transfers.
     EXPECT_GT(requests, 27000);

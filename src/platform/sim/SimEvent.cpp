@@ -210,6 +210,12 @@ void describe(std::ostream& out, const AdjustTokenPrivileges& e) {
 void describe(std::ostream& out, const ExitWindowsEx& e) {
     Fields(out, e.kName)("flags", e.flags)("reason", e.reason);
 }
+void describe(std::ostream& out, const OutputDebugStringA& e) {
+    Fields(out, e.kName)("text", e.text);
+}
+void describe(std::ostream& out, const GetLocalTime& e) {
+    Fields(out, e.kName);
+}
 
 void describe(std::ostream& out, const Shell_NotifyIconA_V2& e) {
     const toolkit::NOTIFYICONDATAA_V2& d = e.data;

@@ -249,6 +249,17 @@ struct ExitWindowsEx {
     toolkit::DWORD reason;
     bool operator==(const ExitWindowsEx&) const = default;
 };
+// A line for whoever looks after the client, as the client passed it (ANSI code page).
+struct OutputDebugStringA {
+    static constexpr std::string_view kName = "OutputDebugStringA";
+    CallText text;
+    bool operator==(const OutputDebugStringA&) const = default;
+};
+// The record is the call's to fill, so the event holds nothing of it.
+struct GetLocalTime {
+    static constexpr std::string_view kName = "GetLocalTime";
+    bool operator==(const GetLocalTime&) const = default;
+};
 
 // --- the notification, the request for attention and the message to another copy -------------
 // NIM_MODIFY of a balloon with the 488-byte record as handed over.
@@ -290,7 +301,7 @@ using Event =
                  GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
                  GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
                  AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked>;
+                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

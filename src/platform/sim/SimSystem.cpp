@@ -307,19 +307,23 @@ toolkit::BOOL SimSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
     return before ? 1 : 0;
 }
 
-void SimSystem::OutputDebugStringA(const char*) {}
+void SimSystem::OutputDebugStringA(const char* line) {
+    m_platform.record(sim::OutputDebugStringA{text(line)});
+}
 
 void SimSystem::GetLocalTime(toolkit::SYSTEMTIME* time) {
+    m_platform.record(sim::GetLocalTime{});
     // The virtual clock starts at 08:00 on the day of the first test run.
-    const auto minutes = 8 * 60 + m_platform.clock().now() / 60000;
+    const auto now = m_platform.clock().now();
+    const auto minutes = 8 * 60 + now / 60000;
     *time = {2026,
              12,
              1,
              21,
              static_cast<toolkit::WORD>(minutes / 60 % 24),
              static_cast<toolkit::WORD>(minutes % 60),
-             0,
-             0};
+             static_cast<toolkit::WORD>(now / 1000 % 60),
+             static_cast<toolkit::WORD>(now % 1000)};
 }
 
 } // namespace platform::sim
