@@ -81,8 +81,10 @@ def scenario(run):
         helpdesk.wait_for_request("the login form's post", request_to(LOGIN_PAGE, 303), since)
         wait_for("the login window to leave the screen and the taskbar",
                  lambda: gone_from_screen(screen, login))
-        if ADMIN_MARKER not in captions.values()[-1]:
-            raise AssertionError(f"the last caption was {captions.values()[-1]!r}")
+        # xprop reports the caption on a pipe of its own, so the login window can be seen gone
+        # before the caption that made it go is read.
+        wait_for(f"the management page's title ({ADMIN_MARKER}) as the last caption",
+                 lambda: ADMIN_MARKER in captions.values()[-1])
         captions.stop()
         first_console = console(screen, client)
         area = screen.geometry(first_console).rect

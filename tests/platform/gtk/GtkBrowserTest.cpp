@@ -8,8 +8,8 @@
 #include "toolkit/WebBrowser.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -27,6 +27,20 @@ public:
     toolkit::WebBrowser browser{*this, 0, 0, 3000, 2000};
 };
 
+// A file of a process under /proc, "" when the process is gone: one that ends between the
+// listing and the read makes the read fail with ESRCH, which a stream reports by throwing.
+std::string procFile(const std::filesystem::path& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
 // The WebKit web processes that this test's process started (the kernel keeps 15 characters
 // of a process's name).
 std::vector<int> webProcesses() {
@@ -36,8 +50,7 @@ std::vector<int> webProcesses() {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = procFile(entry.path() / "stat");
         const auto open = text.find('(');
         const auto close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos) {
