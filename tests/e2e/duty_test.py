@@ -29,7 +29,6 @@ OUT_OF_CONTACT_TIP = re.compile(r"^自 (\d\d:\d\d) 起无法连接客服系统 -
 STOPPED_SECONDS = 20
 # Out of contact after 15 s without an answer; a poll under way at the stop may take its bound.
 OUT_OF_CONTACT_SECONDS = 20
-BLINK_SECONDS = 4
 STEADY_SECONDS = 3
 # An answered poll after a start of the help desk: within a cycle or two.
 BACK_SECONDS = 15
@@ -93,7 +92,7 @@ def scenario(run):
             raise AssertionError("the chat page did not take the message")
         run.helpdesk.wait_for_request("a poll answer with the message", poll_answer(empty=False),
                                       since)
-        assert_blinking(panel, BLINK_SECONDS)
+        assert_blinking(panel)
 
     with run.step(f"the help desk stopped for {STOPPED_SECONDS} s: the tip says since when the "
                   "client cannot reach it, the icon stays grey while the visitor waits"):
@@ -117,7 +116,7 @@ def scenario(run):
                                 env=run.desktop.env)
         wait_for("the tip of the management page's title", lambda: on_duty_tip(panel),
                  BACK_SECONDS)
-        assert_blinking(panel, BLINK_SECONDS)
+        assert_blinking(panel)
         wait_for_line(run, "on duty again", r"Orvanekf: on duty \(answered 200\)$")
 
 

@@ -16,8 +16,8 @@ import time
 
 from orvanekf_test.helpdesk import Visitor
 from orvanekf_test.sound import Recorder
-from orvanekf_test.tray import COLOUR, assert_blinking
-from orvanekf_test.waiting import holds, wait_for
+from orvanekf_test.tray import COLOUR, GREY, assert_blinking
+from orvanekf_test.waiting import wait_for
 
 import harness
 from agent import log_in
@@ -39,6 +39,8 @@ ALERTING = {"huge", "endless", "status500", "status404"}
 # What may come and go in the client process across the table: a few descriptors of the main
 # loop and the browser; memory that WebKit's caches settle into.
 FILES_SLACK = 4
+# Longer than one blink step (500 ms), so that a blinking icon is seen changing.
+NOT_BLINKING_SECONDS = 1.5
 MEMORY_SLACK_KB = 16 * 1024
 
 
@@ -56,6 +58,22 @@ def wait_for_polls(desk, mode, since, count):
         return len(polls) >= count and polls[-1].ended is not None and polls
     return wait_for(f"{count} polls answered with {mode}", done,
                     count * (CYCLE_SECONDS + GIVE_UP_SECONDS) + 5)
+
+
+def assert_not_blinking(tray, seconds):
+    """Fails when the icon blinks while nothing can be read. It is in colour while the client
+    is on duty, and the steady grey picture once no poll has been answered for long enough
+    (out of contact), which a faulty poll of several seconds can reach meanwhile: one change
+    from colour to grey is the duty watch's, any other change a blink."""
+    looks = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        look = tray.look()
+        if not looks or looks[-1] != look:
+            looks.append(look)
+        time.sleep(0.1)
+    if looks not in ([COLOUR], [GREY], [COLOUR, GREY]):
+        raise AssertionError(f"the tray icon while nothing can be read: {looks}")
 
 
 def scenario(run):
@@ -108,7 +126,7 @@ def scenario(run):
                 since = desk.mark()
                 wait_for_polls(desk, "quiet", since, 1)
             else:
-                holds("the tray icon while nothing can be read", tray.look, COLOUR, 0.5)
+                assert_not_blinking(tray, NOT_BLINKING_SECONDS)
                 if len(recorder.sounds()) != chimes:
                     raise AssertionError("the client chimed for a failed poll")
             chimes = len(recorder.sounds())
