@@ -87,6 +87,9 @@ def scenario(run):
         wait_for("the login window to leave the screen", lambda: gone_from_screen(screen, login))
         run.helpdesk.wait_for_request("the console's main page", request_to(MAIN_PAGE), since)
         wait_for("the tip of the management page's title", lambda: on_duty_tip(panel))
+        # A poll sent before the login answers 401 for the ended session: no new sign-out.
+        holds("the login window off the screen", lambda: gone_from_screen(screen, login), True,
+              STEADY_SECONDS)
         since = run.helpdesk.mark()
         if visitor.write("你好，在吗？") != 303:
             raise AssertionError("the chat page did not take the message")
