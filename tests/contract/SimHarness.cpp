@@ -17,7 +17,7 @@ const std::string kBase = "http://contract.test/";
 
 // The contract server's endpoints of a misbehaving server.
 const std::set<std::string> kFaults = {"hang",     "stall",     "reset", "drip",
-                                       "badchunk", "malformed", "loop",  "goto"};
+                                       "badchunk", "malformed", "loop"};
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
     std::map<std::string, std::string> query;
@@ -79,9 +79,10 @@ public:
                 answer.finalUrl = kBase + "body?n=10";
             } else if (name == "open") {
                 answer.body = std::to_string(1); // the only connection is this one
-            } else if (kFaults.contains(name) || name == "redirect") {
+            } else if (kFaults.contains(name) || name == "redirect" || name == "goto") {
                 // What a real control gives for a misbehaving server at worst: an empty body
-                // when its total time-out is up.
+                // when its total time-out is up. So it gives for too many redirects, and for
+                // the suite's one redirect by address, which leads past the total bound.
                 answer.delayMs = toolkit::kTransferTotalMs;
                 answer.status = toolkit::TransferOutcome::kTransferFailed;
             }

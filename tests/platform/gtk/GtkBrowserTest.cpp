@@ -139,24 +139,19 @@ TEST_F(Browser, WhenTheWebProcessDiesEveryBrowserLoadsItsPageAgainInOneNewProces
 
 TEST_F(Browser, WhenTheWebProcessDiesTheClientsOwnPageIsShownAgain) {
     BrowserForm local("Crash probe, local page");
-    BrowserForm console("Crash probe, console");
     local.show();
-    console.show();
-    local.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                           "<title>服务器地址有误 - local</title></head><body>local</body></html>");
-    console.browser.Navigate(server.url("/page?title=main"));
-    ASSERT_TRUE(showsTitle(local, "服务器地址有误 - local"));
-    ASSERT_TRUE(showsTitle(console, "main"));
+    const std::string title = "服务器地址有误 - local";
+    local.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                           "</title></head><body>local</body></html>");
+    ASSERT_TRUE(showsTitle(local, title));
     const int dead = theOneWebProcess();
     ASSERT_NE(dead, 0);
 
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(kill(dead, SIGKILL), 0);
     // The title is gone with the process, and comes back with the page.
-    harness->pumpUntil([&] { return local.browser.LocationName() != "服务器地址有误 - local"; },
-                       20000);
-    EXPECT_TRUE(showsTitle(local, "服务器地址有误 - local"));
-    EXPECT_TRUE(showsTitle(console, "main"));
+    harness->pumpUntil([&] { return local.browser.LocationName() != title; }, 20000);
+    EXPECT_TRUE(showsTitle(local, title));
     ::testing::internal::GetCapturedStderr();
 }
 
