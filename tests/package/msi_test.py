@@ -24,7 +24,6 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Wine, no wixl).
 import argparse
 import os
 import pathlib
-import subprocess
 import sys
 import time
 
