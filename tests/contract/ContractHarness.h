@@ -15,6 +15,13 @@
 
 namespace toolkit::test {
 
+// How long a test waits for what is quick on an idle machine and slow on a busy one: a page
+// loading, a web process or another program starting or ending. A wait ends as soon as what it
+// waits for is there, so patience costs nothing when all is well; on a machine running several
+// suites under the sanitizers, a first page took more than 20 s. What the seam must do within a
+// bound of its own (a transfer's, a timer's) is checked against that bound instead.
+inline constexpr int kPatienceMs = 90000;
+
 class ContractHarness {
 public:
     virtual ~ContractHarness() = default;

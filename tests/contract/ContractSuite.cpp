@@ -463,7 +463,8 @@ TEST_F(Contract, TheBrowserLoadsAPageAndReportsItsTitle) {
     form.show();
     EXPECT_EQ(form.browser.LocationName(), "");
     form.browser.Navigate(pageUrl(harness->httpBase(), "客服-管理端"));
-    ASSERT_TRUE(harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, 20000));
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, kPatienceMs));
     EXPECT_EQ(form.browser.LocationName(), "客服-管理端");
 }
 
@@ -478,7 +479,8 @@ TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
     if (!harness->rendersPages()) {
         GTEST_SKIP() << "this platform's browser renders no pages";
     }
-    ASSERT_TRUE(harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, 20000));
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, kPatienceMs));
     EXPECT_EQ(form.browser.LocationName(), "服务器地址有误 - local");
 }
 

@@ -71,11 +71,12 @@ protected:
     TestServer server;
 
     bool showsTitle(BrowserForm& form, const std::string& title) {
-        return harness->pumpUntil([&] { return form.browser.LocationName() == title; }, 20000);
+        return harness->pumpUntil([&] { return form.browser.LocationName() == title; },
+                                  kPatienceMs);
     }
     // Waits until exactly one web process is there and returns it, 0 when that never happens.
     int theOneWebProcess() {
-        harness->pumpUntil([] { return webProcesses().size() == 1; }, 10000);
+        harness->pumpUntil([] { return webProcesses().size() == 1; }, kPatienceMs);
         const std::vector<int> processes = webProcesses();
         return processes.size() == 1 ? processes.front() : 0;
     }
@@ -150,7 +151,7 @@ TEST_F(Browser, WhenTheWebProcessDiesTheClientsOwnPageIsShownAgain) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(kill(dead, SIGKILL), 0);
     // The title is gone with the process, and comes back with the page.
-    harness->pumpUntil([&] { return local.browser.LocationName() != title; }, 20000);
+    harness->pumpUntil([&] { return local.browser.LocationName() != title; }, kPatienceMs);
     EXPECT_TRUE(showsTitle(local, title));
     ::testing::internal::GetCapturedStderr();
 }

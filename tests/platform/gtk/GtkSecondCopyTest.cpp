@@ -89,7 +89,7 @@ protected:
             return "(not started)";
         }
         if (answering) {
-            harness->pumpUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 20000);
+            harness->pumpUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, kPatienceMs);
         } else {
             waitpid(pid, nullptr, 0);
         }

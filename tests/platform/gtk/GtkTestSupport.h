@@ -14,6 +14,8 @@
 
 namespace platform::gtk::test {
 
+using toolkit::test::kPatienceMs;
+
 // Runs a shell command and gives its standard output without the last line break.
 std::string run(const std::string& command);
 

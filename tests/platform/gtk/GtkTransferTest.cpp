@@ -34,7 +34,8 @@ TEST_F(Transfer, CarriesTheBrowsersCookiesSessionCookiesIncluded) {
     form.show();
     EXPECT_EQ(fetch(form, server.url("/echo-cookie")), "");
     form.browser.Navigate(server.url("/set-cookie"));
-    ASSERT_TRUE(harness->pumpUntil([&] { return form.browser.LocationName() == "set"; }, 20000));
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return form.browser.LocationName() == "set"; }, kPatienceMs));
     const std::string cookies = fetch(form, server.url("/echo-cookie"));
     EXPECT_NE(cookies.find("session=s3cr3t"), std::string::npos) << cookies;
     EXPECT_NE(cookies.find("lasting=1"), std::string::npos) << cookies;
