@@ -86,8 +86,6 @@ public:
     toolkit::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
 
     watch::AlertState alert;
-    // What the alert adds to the blinking: the notification, the repeat, the attention.
-    const watch::AlertNotice& notice() const { return m_notice; }
     const watch::DutyWatch& duty() const { return m_duty; }
 
 private:
