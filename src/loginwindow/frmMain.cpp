@@ -30,7 +30,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
           m_duty),
       m_loginWatch(*this, WebBrowser1, Timer4, Timer2, tray, console, m_duty, m_signInAgain),
       m_trayMenu(*this, mnuPopup, mnuPopupHide, mnuPopupShow, console, [this] { ExitClient(); }),
-      m_balloon(*this, console), m_attention(console, tray),
+      m_balloon(*this, console), m_dutyNotice(m_balloon), m_attention(console, tray),
       m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
       m_showYourself(*this, tray, console) {
     // Notify=0 keeps this one away too: the agent asked for no notifications at all.
@@ -45,6 +45,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
 
 void frmMain::useAlertSettings(const common::AlertSettings& settings) {
     m_notice.configure(settings);
+    m_dutyNotice.setEnabled(settings.notify);
 }
 
 void frmMain::onLoad() {
@@ -105,6 +106,7 @@ void frmMain::dutyChanged(const watch::DutyChange& change) {
     // tray's tip is the caption again.
     m_signInAgain.dutyChanged(change.to);
     m_dutyDisplay.show(change);
+    m_dutyNotice.show(change);
 }
 
 void frmMain::onMouseMove(std::int16_t, std::int16_t, float x, float) {

@@ -21,6 +21,7 @@
 #include "watch/Alerts.h"
 #include "watch/Attention.h"
 #include "watch/DutyDisplay.h"
+#include "watch/DutyNotice.h"
 #include "watch/DutyWatch.h"
 #include "watch/PollCycle.h"
 
@@ -109,6 +110,7 @@ private:
     LoginWatch m_loginWatch;
     tray::TrayMenu m_trayMenu;
     tray::TrayBalloon m_balloon;
+    watch::DutyNotice m_dutyNotice;
     watch::Attention m_attention;
     watch::AlertNotice m_notice;
     ShowYourself m_showYourself;
