@@ -25,6 +25,8 @@ POLL_PATH = "/Lumrek/l.asp"
 HOLD_SECONDS = 30
 HOP_BY_HOP = {"connection", "keep-alive", "proxy-connection", "transfer-encoding", "te",
               "trailer", "upgrade", "content-length"}
+# A help desk at peak load: every poll answered, whole, this long after it came.
+SLOW_SECONDS = 4
 ERROR_PAGE = b"<html><head><title>Server Error</title></head><body>Server Error</body></html>"
 
 # What each fault does to the poll (refuse: nothing listens on the port at all).
@@ -75,6 +77,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         mode = desk.mode
         if not self.path.startswith(POLL_PATH) or mode == "normal":
             self._forward(body)
+            return
+        if mode == "slow":
+            # The real answer, late: not a fault but a busy help desk, which the client must
+            # still hear.
+            self._poll = desk.note_poll(mode)
+            time.sleep(SLOW_SECONDS)
+            self._forward(body)
+            self._poll.ended = time.monotonic()
             return
         self._poll = desk.note_poll(mode)
         try:

@@ -7,7 +7,8 @@ answer or stalls in its middle, a body that drips, a huge or endless body, broke
 status line without a status, error statuses, a redirect loop. After each the help desk behaves
 again, and the alert for the visitor who waits all along must chime and blink within one total
 bound of a transfer and two poll cycles (a poll that hit a fault may still be running when the
-help desk behaves again). Across the table the client's memory and open files must not grow.
+help desk behaves again). A help desk that answers every poll only after some seconds still
+brings the alert. Across the table the client's memory and open files must not grow.
 """
 
 import os
@@ -21,7 +22,7 @@ from orvanekf_test.waiting import wait_for
 
 import harness
 from agent import log_in
-from fault_desk import FAULTS, FaultDesk
+from fault_desk import FAULTS, SLOW_SECONDS, FaultDesk
 from steps import console, login_window, poll_answer
 
 CYCLE_SECONDS = 3
@@ -136,6 +137,22 @@ def scenario(run):
             print(f"     the alert came {time.monotonic() - begun:.1f} s after the help desk "
                   "behaved again", flush=True)
             assert_blinking(tray)
+
+    with run.step(f"a help desk that answers every poll after {SLOW_SECONDS} s: the alert "
+                  "still chimes and blinks"):
+        since = desk.mark()
+        desk.set_mode("quiet")
+        wait_for_polls(desk, "quiet", since, 1)
+        wait_for("the blinking to stop", lambda: tray.look() == COLOUR, 2)
+        chimes = len(recorder.sounds())
+        since = desk.mark()
+        desk.set_mode("slow")
+        wait_for("the chime", lambda: len(recorder.sounds()) > chimes, ALERT_SECONDS)
+        assert_blinking(tray)
+        for poll in wait_for_polls(desk, "slow", since, 2):
+            if poll.took() < SLOW_SECONDS:
+                raise AssertionError(f"a slow poll was answered after {poll.took():.1f} s")
+        desk.set_mode("normal")
 
     with run.step("across the table the client's memory and open files did not grow"):
         after = usage(client.pid)
