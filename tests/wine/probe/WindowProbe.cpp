@@ -71,17 +71,16 @@ std::string describe(HWND hWnd) {
     wchar_t caption[512] = {};
     GetWindowTextW(hWnd, caption, 512);
     char line[1400];
-    std::snprintf(line, sizeof line,
-                  "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
-                  "width=%ld height=%ld client=%ldx%ld maximizebox=%d minimizebox=%d "
-                  "thickframe=%d caption=%s",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
-                  IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0,
-                  (exStyle & WS_EX_TOPMOST) ? 1 : 0, GetForegroundWindow() == hWnd ? 1 : 0,
-                  outer.left, outer.top,
-                  outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom,
-                  (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0,
-                  (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
+    std::snprintf(
+        line, sizeof line,
+        "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
+        "width=%ld height=%ld client=%ldx%ld maximizebox=%d minimizebox=%d "
+        "thickframe=%d caption=%s",
+        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
+        IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0, (exStyle & WS_EX_TOPMOST) ? 1 : 0,
+        GetForegroundWindow() == hWnd ? 1 : 0, outer.left, outer.top, outer.right - outer.left,
+        outer.bottom - outer.top, client.right, client.bottom, (style & WS_MAXIMIZEBOX) ? 1 : 0,
+        (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
     return line;
 }
 
