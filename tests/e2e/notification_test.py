@@ -5,7 +5,8 @@ own on the session's bus and the usual tray.
 While the console is away, a visitor's message brings a notification with the client's name,
 icon and desktop entry, which stays; a longer answer replaces it rather than adding another;
 clicking it (the server's "default") opens the console and the notification is closed; so does
-its "open" button, for servers that send no "default".
+its "open" button, for servers that send no "default"; and the client's Exit closes the one that
+shows.
 """
 
 import sys
@@ -17,7 +18,10 @@ from orvanekf_test.waiting import wait_for
 
 import harness
 from agent import log_in
-from steps import console, gone_from_screen, login_window, poll_answer, request_to, shown
+from steps import (console, gone_from_screen, login_window, open_menu, poll_answer, request_to,
+                   shown)
+
+EXIT_SECONDS = 10
 
 
 def scenario(run):
@@ -83,6 +87,17 @@ def scenario(run):
                 raise AssertionError("another notification was closed")
             if not client.running():
                 raise AssertionError("the client ended")
+
+    with run.step("Exit in the tray menu while a notification shows closes it"):
+        away()
+        if visitor.write("再见") != 303:
+            raise AssertionError("the chat page did not take the message")
+        last = server.notify()
+        open_menu(drive, tray, client)
+        drive.key("e")
+        client.wait_ended("the client to end", EXIT_SECONDS)
+        if server.close() != last["id"]:
+            raise AssertionError("another notification was closed")
 
 
 if __name__ == "__main__":
