@@ -28,7 +28,12 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
       m_balloon(*this, console), m_attention(console, tray),
       m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
       m_showYourself(*this, tray, console) {
-    m_tray.whenNoTray([this] { m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText); });
+    // Notify=0 keeps this one away too: the agent asked for no notifications at all.
+    m_tray.whenNoTray([this] {
+        if (m_startup.alerts.notify) {
+            m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText);
+        }
+    });
     console.whenOpened([this] { m_notice.consoleOpened(); });
     console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
 }

@@ -83,8 +83,6 @@ public:
     toolkit::MenuItem mnuPopupExit{mnuPopup, "退出(&E)", [this] { m_trayMenu.exitCommand(); }};
 
     watch::AlertState alert;
-    // What the alert adds to the blinking: the notification, the repeat, the attention.
-    const watch::AlertNotice& notice() const { return m_notice; }
 
 private:
     void onLoad() override;

@@ -38,7 +38,8 @@ void AlertNotice::chime(const std::string& path) {
         m_repeat->setEnabled(false);
         m_repeat->setEnabled(true);
     }
-    // The notification first: a chime that fails ends the rules, and the next answer tries again.
+    // The notification first: a chime that cannot play ends the alert rules there, and the
+    // notification is out all the same.
     notify(begins ? kAlertTitle : kMoreTitle);
     sound();
 }

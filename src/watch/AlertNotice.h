@@ -50,9 +50,6 @@ public:
     void answered(std::size_t length);
     void consoleOpened();
 
-    bool alertOn() const { return m_alert; }
-    bool shown() const { return m_shown; }
-
 private:
     void notify(const char* title);
     void sound();

@@ -291,6 +291,18 @@ TEST(AlertSettings, SoundOffKeepsTheBlinkAndTheNotification) {
     EXPECT_EQ(remindersAfter(f, began).shown, (std::vector<Millis>{0, 10000, 20000}));
 }
 
+TEST(AlertNotice, AChimeThatCannotPlayStillLeavesTheNotification) {
+    ClientFixture f;
+    f.answerLengths({}, 3);
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.soundCallFails = true;
+    f.sim.advance(kCycle);
+    EXPECT_EQ(f.sim.log().all<sndPlaySoundA>().size(), 1u);
+    EXPECT_EQ(f.client->frmMain.alert.noplay, 0);
+    EXPECT_EQ(balloonCalls(f), std::vector<std::string>{"show " + ansi(watch::kAlertTitle)});
+    EXPECT_EQ(f.sim.balloons().size(), 1u);
+}
+
 TEST(AlertSettings, NotifyOffKeepsTheBlinkAndTheChime) {
     ClientFixture f;
     f.writeFile("Orvanekf.ini", alerts("Notify=0\r\n"));

@@ -60,6 +60,16 @@ TEST(NoTray, TheClientSaysSoOnceInANotification) {
     }
 }
 
+TEST(NoTray, NotifyOffKeepsEvenThisNoticeAwayButNotTheRest) {
+    NoTray f;
+    f.writeFile("Orvanekf.ini", "[Alerts]\r\nNotify=0\r\n");
+    f.answerLengths({4});
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(kCycle);
+    EXPECT_TRUE(f.sim.log().all<Shell_NotifyIconA_V2>().empty());
+    EXPECT_TRUE(f.sim.asksForAttention(f.consoleHandle()));
+}
+
 TEST(NoTray, WithATrayNothingOfThisHappens) {
     ClientFixture f;
     f.answerLengths({4, 4, 0});

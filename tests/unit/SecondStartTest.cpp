@@ -53,9 +53,9 @@ TEST(SecondStart, BeforeTheLoginTheLoginWindowComesBackInFrontWithTheFocus) {
     EXPECT_EQ(log.all<SetForegroundWindow>().back()->hWnd, f.loginHandle());
     EXPECT_EQ(f.sim.foreground, f.loginHandle());
     EXPECT_FALSE(f.client->Form2.isLoaded());
-    // Hidden by its close box is not possible before the login (it ends the client), so a
-    // window that is merely behind others is the other case: shown again, nothing else.
+    // A login window that is shown already is only brought to the front again.
     f.sim.broadcast(loginwindow::kShowYourselfMessage);
+    EXPECT_EQ(f.loginWindow().windowState(), 0);
     EXPECT_TRUE(f.loginWindow().visible());
     EXPECT_FALSE(f.sim.ended());
 }

@@ -12,7 +12,9 @@
 // - The ANSI code page and the screen's twips per pixel are chosen per test.
 // - Every system call and every change of a window is logged in order as a typed event
 //   (SimEvent.h), records as the bytes handed over; the shell's notification area is kept as the
-//   real one keeps it.
+//   real one keeps it, its balloons and the windows' requests for attention too. Whether a tray
+//   can show icons, whether a balloon needs its icon and whether another running copy answers a
+//   broadcast are the test's to choose.
 // - "End the program at once" marks the simulation ended and unwinds to the test's entry call
 //   (guard(), advance(), send(), ...); nothing runs in the simulation afterwards.
 
