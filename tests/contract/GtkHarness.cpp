@@ -124,7 +124,8 @@ public:
     }
 
     std::string folder() override { return m_folder; }
-    // The GTK platform's balloons and broadcasts return 0 until the notification work lands.
+    // The contract's session has no notification server, and without one the GTK platform's
+    // balloon returns 0 (tests/platform/gtk has the balloon against a server of its own).
     bool notificationCallsArePlaceholders() override { return true; }
 
 private:

@@ -4,10 +4,10 @@
 The desktop is the usual one (jwm, whose own tray stays up as the XEmbed host) with an XFCE
 panel along the top whose notification area is the session's StatusNotifierWatcher and host.
 The client must pick the SNI item: the icon appears in XFCE's panel and not in jwm's tray. The
-agent logs in, a visitor writes and the icon blinks in the panel; the right button opens the
-item's menu, drawn by the panel, with Hide disabled as the client's opening step sets it; Open
-brings the console; a double click opens the console once; Exit ends the client and the icon
-leaves the panel.
+agent logs in, a visitor writes and the icon blinks in the panel, with a notification beside it
+(the tests' own notification server's); the right button opens the item's menu, drawn by the
+panel, with Hide disabled as the client's opening step sets it; Open brings the console; a
+double click opens the console once; Exit ends the client and the icon leaves the panel.
 """
 
 import shutil
@@ -19,6 +19,7 @@ from pathlib import Path
 
 from orvanekf_test import processes
 from orvanekf_test.helpdesk import MAIN_PAGE, Visitor
+from orvanekf_test.notifications import NotificationServer, assert_client_notification
 from orvanekf_test.screen import Rect, luminance, saturated
 from orvanekf_test.tray import (COLOUR, ENOUGH_PIXELS, GREY, NOTHING, STRAY_PIXELS,
                                  assert_blinking)
@@ -149,6 +150,8 @@ def scenario(run):
         if panel.look() != NOTHING:
             raise AssertionError(f"the panel shows something already: {panel.look()}")
 
+    notifications = run.own(NotificationServer(run.desktop,
+                                               run.artifacts / "logs" / "notifications.log"))
     client = run.start_client()
     with run.step("logging in: the icon is a StatusNotifierItem in XFCE's panel, in colour, "
                   "and not an XEmbed icon in jwm's tray"):
@@ -165,12 +168,14 @@ def scenario(run):
             raise AssertionError("the client shows an XEmbed icon as well")
         screen.save(run.artifacts / "xfce-panel.png", panel.place())
 
-    with run.step("a visitor writes: the icon blinks between colour and grey in the panel"):
+    with run.step("a visitor writes: the icon blinks between colour and grey in the panel, "
+                  "and a notification comes beside it"):
         since = helpdesk.mark()
         if Visitor(helpdesk, "张三").write("你好，在吗？") != 303:
             raise AssertionError("the chat page did not take the message")
         helpdesk.wait_for_request("a poll answer with the message", poll_answer(empty=False),
                                   since)
+        assert_client_notification(notifications.notify())
         assert_blinking(panel)
 
     icon = wait_for("the icon's place", panel.icon)

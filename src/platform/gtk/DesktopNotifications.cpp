@@ -60,6 +60,12 @@ DesktopNotifications::~DesktopNotifications() {
     }
 }
 
+void DesktopNotifications::flush() {
+    if (m_bus) {
+        g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
+    }
+}
+
 bool DesktopNotifications::show(TrayIconKey key, toolkit::UINT callbackMessage,
                                 const std::string& title, const std::string& text) {
     if (!serverPresent()) {
@@ -154,6 +160,10 @@ void DesktopNotifications::onNotified(GObject* source, GAsyncResult* result, gpo
 void DesktopNotifications::onAppeared(GDBusConnection* bus, const gchar*, const gchar* owner,
                                       gpointer self) {
     auto* notifications = static_cast<DesktopNotifications*>(self);
+    if (notifications->serverPresent() && notifications->m_owner != owner) {
+        // Another server took the name over: its numbers are not the old one's.
+        onVanished(bus, nullptr, self);
+    }
     notifications->m_owner = owner;
     notifications->m_markup = false;
     g_dbus_connection_call(bus, owner, kPath, kInterface, "GetCapabilities", nullptr,

@@ -52,6 +52,10 @@ public:
     // Closes the icon's notification if it has one; false when no server is there.
     bool withdraw(TrayIconKey key);
     bool serverPresent() const { return !m_owner.empty(); }
+    // Writes out what has been sent to the bus: the process is about to end without running
+    // the main loop again, and a close not yet written would leave the notification on the
+    // screen after the client has gone.
+    void flush();
 
 private:
     struct Content {

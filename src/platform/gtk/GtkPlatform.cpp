@@ -265,7 +265,11 @@ void GtkPlatform::run() {
 
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
-    // it is, exactly as when Windows ends the process.
+    // it is, exactly as when Windows ends the process. What the client already asked of the
+    // notification server (its last close) still goes out.
+    if (m_notifications) {
+        m_notifications->flush();
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // Built with AddressSanitizer (the linux-asan preset), whose leak check runs at a normal
     // exit only, which _exit skips: it runs here instead. The windows and everything they
