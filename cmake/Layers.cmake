@@ -9,8 +9,11 @@
 # own sources. An include from a lower layer into a higher one is therefore not found, and the
 # build fails there, instead of a reviewer having to spot it.
 #
-#   orvanekf_layer(FOLDER [DEPENDS target...] [MEETS target...] [LINK library...])
-# makes the target orvanekf_<folder, with / as _> from FOLDER's .cpp files. DEPENDS are the
+#   orvanekf_layer(FOLDER [SUBFOLDERS name...] [DEPENDS target...] [MEETS target...]
+#                  [LINK library...])
+# makes the target orvanekf_<folder, with / as _> from FOLDER's .cpp files and those of the
+# SUBFOLDERS named, in which a large layer groups its files by concern (their headers are
+# included as "FOLDER/name/File.h"). DEPENDS are the
 # layers below, which whoever uses this layer sees too; MEETS are the few other subsystems this
 # one calls, visible to this layer alone, so that an edge between two subsystems exists only
 # where it is written down here; LINK are outside libraries, private to the layer.
@@ -18,10 +21,14 @@
 include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 
 function(orvanekf_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DEPENDS;MEETS;LINK")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SUBFOLDERS;DEPENDS;MEETS;LINK")
     string(REPLACE "/" "_" name "${folder}")
     set(target orvanekf_${name})
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    set(patterns ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    foreach(subfolder IN LISTS ARG_SUBFOLDERS)
+        list(APPEND patterns ${PROJECT_SOURCE_DIR}/src/${folder}/${subfolder}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
     add_library(${target} STATIC ${sources})
 
     set(root ${PROJECT_BINARY_DIR}/layers/${name})

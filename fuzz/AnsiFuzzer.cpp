@@ -6,7 +6,7 @@
 #include "Check.h"
 #include "Utf8Oracle.h"
 #include "common/TrayRecord.h"
-#include "platform/gtk/AnsiText.h"
+#include "platform/gtk/session/AnsiText.h"
 #include "platform/sim/AnsiCodePage.h"
 #include "platform/sim/SimPlatform.h"
 #include "toolkit/Text.h"

@@ -1,4 +1,4 @@
-#include "DeferredCalls.h"
+#include "platform/gtk/DeferredCalls.h"
 
 namespace platform::gtk {
 

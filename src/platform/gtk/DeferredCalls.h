@@ -5,7 +5,7 @@
 // a menu's own loop. The calls run from the main loop, in the order they were posted; those not
 // yet run when the holder goes are dropped, and a call may destroy the holder.
 
-#include "SourceId.h"
+#include "platform/gtk/SourceId.h"
 
 #include <deque>
 #include <functional>

@@ -20,7 +20,7 @@
 //   console's share one WebKit web process, and when that process dies each loads its page
 //   again while the rest of the client goes on.
 
-#include "SourceId.h"
+#include "platform/gtk/SourceId.h"
 #include "toolkit/Platform.h"
 
 #include <glib.h>

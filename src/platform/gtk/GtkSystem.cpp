@@ -1,17 +1,17 @@
-#include "GtkSystem.h"
+#include "platform/gtk/GtkSystem.h"
 
-#include "AnsiText.h"
-#include "ClientBusName.h"
-#include "DesktopNotifications.h"
-#include "GtkPlatform.h"
-#include "LocalPath.h"
 #include "LoginManager.h"
-#include "ProfilePlace.h"
-#include "SoundPlayer.h"
-#include "TopWindow.h"
-#include "TrayArea.h"
 #include "platform/common/ProfileFile.h"
 #include "platform/common/WindowSlots.h"
+#include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/session/AnsiText.h"
+#include "platform/gtk/session/ClientBusName.h"
+#include "platform/gtk/session/LocalPath.h"
+#include "platform/gtk/session/ProfilePlace.h"
+#include "platform/gtk/session/SoundPlayer.h"
+#include "platform/gtk/tray/DesktopNotifications.h"
+#include "platform/gtk/tray/TrayArea.h"
+#include "platform/gtk/ui/TopWindow.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // the window becoming the active one.
 
 #include "GtkTestSupport.h"
-#include "platform/gtk/TopWindow.h"
+#include "platform/gtk/ui/TopWindow.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 

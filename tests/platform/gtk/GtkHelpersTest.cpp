@@ -1,12 +1,12 @@
 // The GTK platform's conversions and tables, each against the system behaviour it stands in for.
 
-#include "platform/gtk/ActivateFilter.h"
-#include "platform/gtk/AnsiText.h"
 #include "platform/gtk/GtkPlatform.h"
 #include "platform/gtk/GtkSystem.h"
-#include "platform/gtk/PopupMenu.h"
-#include "platform/gtk/SniPixmaps.h"
-#include "platform/gtk/StatusIconTray.h"
+#include "platform/gtk/session/AnsiText.h"
+#include "platform/gtk/tray/ActivateFilter.h"
+#include "platform/gtk/tray/SniPixmaps.h"
+#include "platform/gtk/tray/StatusIconTray.h"
+#include "platform/gtk/ui/PopupMenu.h"
 
 #include <gtest/gtest.h>
 #include <string>

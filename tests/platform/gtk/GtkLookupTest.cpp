@@ -4,7 +4,7 @@
 // more than 100 ms.
 
 #include "GtkTestSupport.h"
-#include "platform/gtk/WebData.h"
+#include "platform/gtk/web/WebData.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/TransferBounds.h"

@@ -5,7 +5,7 @@
 
 #include "GtkTestSupport.h"
 #include "StandInProcess.h"
-#include "platform/gtk/DesktopNotifications.h"
+#include "platform/gtk/tray/DesktopNotifications.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 

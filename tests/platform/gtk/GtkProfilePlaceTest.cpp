@@ -4,7 +4,7 @@
 
 #include "platform/common/ProfileFile.h"
 #include "platform/gtk/GtkPlatform.h"
-#include "platform/gtk/ProfilePlace.h"
+#include "platform/gtk/session/ProfilePlace.h"
 
 #include <cstdlib>
 #include <filesystem>

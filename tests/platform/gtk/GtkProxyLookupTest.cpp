@@ -1,6 +1,6 @@
 // The poll's proxy: GLib's answers as libcurl takes them, and the lookup on the main loop.
 
-#include "platform/gtk/ProxyLookup.h"
+#include "platform/gtk/net/ProxyLookup.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // windows through it, or returns 0 when nobody answers in time.
 
 #include "GtkTestSupport.h"
-#include "platform/gtk/ClientBusName.h"
-#include "platform/gtk/InstanceLock.h"
+#include "platform/gtk/session/ClientBusName.h"
+#include "platform/gtk/session/InstanceLock.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 

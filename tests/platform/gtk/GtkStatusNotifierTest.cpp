@@ -5,7 +5,7 @@
 #include "GtkTestSupport.h"
 #include "StandInProcess.h"
 #include "platform/gtk/GObjectPtr.h"
-#include "platform/gtk/TrayArea.h"
+#include "platform/gtk/tray/TrayArea.h"
 #include "toolkit/Form.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Platform.h"

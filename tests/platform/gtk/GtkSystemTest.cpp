@@ -2,7 +2,7 @@
 // pictures, and the end of the session by a signal.
 
 #include "GtkTestSupport.h"
-#include "platform/gtk/InstanceLock.h"
+#include "platform/gtk/session/InstanceLock.h"
 #include "toolkit/Error.h"
 #include "toolkit/Form.h"
 #include "toolkit/PictureBox.h"

@@ -2,7 +2,7 @@
 // server, and the tray host going away and coming back.
 
 #include "GtkTestSupport.h"
-#include "platform/gtk/TrayArea.h"
+#include "platform/gtk/tray/TrayArea.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// The web browser control: a WebKitWebView of the platform's family of related views (one web
+// process for all of them), placed in its window's client area at the bounds given. The bounds
+// may run past the client area, as the login window's browser does; the client area cuts it
+// off there.
+//
+// When its web process ends, the view loads its current page again (see RelatedViews).
+
+#include "platform/gtk/ui/OwnedWidget.h"
+#include "platform/gtk/web/RelatedViews.h"
+#include "toolkit/Native.h"
+
+#include <gtk/gtk.h>
+#include <optional>
+#include <string>
+
+namespace platform::gtk {
+
+class BrowserView final : public toolkit::NativeBrowser, private RelatedViews::Member {
+public:
+    BrowserView(RelatedViews& family, GtkLayout* clientArea, const toolkit::PixelRect& bounds);
+    ~BrowserView() override;
+    BrowserView(const BrowserView&) = delete;
+    BrowserView& operator=(const BrowserView&) = delete;
+
+    void navigate(const std::string& url) override;
+    void showHtml(const std::string& html) override;
+    std::string locationName() const override;
+
+private:
+    static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                    gpointer self);
+    void loadPageAgain() override;
+    WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
+
+    RelatedViews& m_family;
+    OwnedWidget m_view;
+    std::string m_lastAddress; // the last address navigate() was given
+    // The page of the client's own that showHtml() gave, while the view shows it.
+    std::optional<std::string> m_ownPage;
+};
+
+} // namespace platform::gtk

@@ -1,0 +1,88 @@
+#include "platform/gtk/web/RelatedViews.h"
+
+#include "platform/gtk/web/WebData.h"
+#include "platform/gtk/web/WebSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform::gtk {
+
+namespace {
+
+const char* whyItEnded(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return "it went over its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        return "it was ended";
+    }
+    return "for an unknown reason";
+}
+
+} // namespace
+
+GtkWidget* RelatedViews::join(Member& member) {
+    GtkWidget* view = nullptr;
+    if (m_members.empty()) {
+        const GObjectPtr<WebKitSettings> settings = makeWebSettings();
+        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
+                                       "settings", settings.get(), nullptr));
+    } else {
+        // A related view takes the eldest view's web context with its web process; its
+        // settings and content manager are handed over here, as
+        // webkit_web_view_new_with_related_view() does.
+        WebKitWebView* eldest = m_members.front().view;
+        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", eldest, "settings",
+                                       webkit_web_view_get_settings(eldest), "user-content-manager",
+                                       webkit_web_view_get_user_content_manager(eldest), nullptr));
+    }
+    m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
+    return view;
+}
+
+void RelatedViews::leave(Member& member) {
+    std::erase_if(m_members, [&](const Entry& entry) { return entry.member == &member; });
+    std::erase(m_lost, &member);
+    if (m_lost.empty()) {
+        m_reload.reset();
+    }
+}
+
+void RelatedViews::processEnded(Member& member, WebKitWebProcessTerminationReason reason) {
+    if (std::find(m_lost.begin(), m_lost.end(), &member) == m_lost.end()) {
+        m_lost.push_back(&member);
+    }
+    if (m_reload) {
+        return;
+    }
+    // One line for one ended process, however many views it served.
+    std::fprintf(stderr, "Orvanekf: the web process ended (%s); loading its pages again\n",
+                 whyItEnded(reason));
+    // The other views of the same process report in this same turn of the loop; the pages are
+    // loaded again after that, all together.
+    m_reload = SourceId(g_idle_add(&RelatedViews::onReloadTime, this));
+}
+
+gboolean RelatedViews::onReloadTime(gpointer self) {
+    auto* family = static_cast<RelatedViews*>(self);
+    family->m_reload.release();
+    // In the members' order, eldest first, so that the relaunched process is the eldest
+    // view's and the others follow it there.
+    std::vector<Member*> lost;
+    for (const Entry& entry : family->m_members) {
+        if (std::find(family->m_lost.begin(), family->m_lost.end(), entry.member) !=
+            family->m_lost.end()) {
+            lost.push_back(entry.member);
+        }
+    }
+    family->m_lost.clear();
+    for (Member* member : lost) {
+        member->loadPageAgain();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace platform::gtk

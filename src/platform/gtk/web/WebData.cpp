@@ -1,0 +1,49 @@
+#include "platform/gtk/web/WebData.h"
+
+#include "platform/gtk/GObjectPtr.h"
+
+namespace platform::gtk {
+
+namespace {
+
+struct WebData {
+    WebData() {
+        const std::string folder = webDataFolder();
+        // Cookies hold the agent's login: the folder is the user's alone.
+        g_mkdir_with_parents(folder.c_str(), 0700);
+        const std::string data = folder + "/web";
+        const std::string cache = folder + "/cache";
+        manager = adopt(webkit_website_data_manager_new(
+            "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+        context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+        cookies = webkit_website_data_manager_get_cookie_manager(manager.get());
+        const std::string cookieFile = folder + "/cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+
+    GObjectPtr<WebKitWebsiteDataManager> manager;
+    GObjectPtr<WebKitWebContext> context;
+    WebKitCookieManager* cookies = nullptr; // owned by the manager
+};
+
+WebData& webData() {
+    static WebData data;
+    return data;
+}
+
+} // namespace
+
+std::string webDataFolder() {
+    return std::string(g_get_user_data_dir()) + "/Orvanekf";
+}
+
+WebKitWebContext* sharedWebContext() {
+    return webData().context.get();
+}
+
+WebKitCookieManager* sharedCookieManager() {
+    return webData().cookies;
+}
+
+} // namespace platform::gtk
