@@ -61,6 +61,14 @@ def wait_for_polls(desk, mode, since, count):
                     count * (CYCLE_SECONDS + GIVE_UP_SECONDS) + 5)
 
 
+def end_alert(desk, tray):
+    """Answers the polls empty until the alert has ended, so that the next one shows."""
+    since = desk.mark()
+    desk.set_mode("quiet")
+    wait_for_polls(desk, "quiet", since, 1)
+    wait_for("the blinking to stop", lambda: tray.look() == COLOUR, 2)
+
+
 def assert_not_blinking(tray, seconds):
     """Fails when the icon blinks while nothing can be read. It is in colour while the client
     is on duty, and the steady grey picture once no poll has been answered for long enough
@@ -102,10 +110,7 @@ def scenario(run):
         with run.step(f"{mode}: the help desk's poll answer would {what}; then it behaves "
                       "and the alert comes within one bound and two poll cycles"):
             # The alert of the last row ends with an empty answer, so that this row's shows.
-            since = desk.mark()
-            desk.set_mode("quiet")
-            wait_for_polls(desk, "quiet", since, 1)
-            wait_for("the blinking to stop", lambda: tray.look() == COLOUR, 2)
+            end_alert(desk, tray)
             chimes = len(recorder.sounds())
             since = desk.mark()
             desk.set_mode(mode)
@@ -140,10 +145,7 @@ def scenario(run):
 
     with run.step(f"a help desk that answers every poll after {SLOW_SECONDS} s: the alert "
                   "still chimes and blinks"):
-        since = desk.mark()
-        desk.set_mode("quiet")
-        wait_for_polls(desk, "quiet", since, 1)
-        wait_for("the blinking to stop", lambda: tray.look() == COLOUR, 2)
+        end_alert(desk, tray)
         chimes = len(recorder.sounds())
         since = desk.mark()
         desk.set_mode("slow")
