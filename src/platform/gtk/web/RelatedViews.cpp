@@ -48,22 +48,34 @@ void RelatedViews::leave(Member& member) {
     std::erase(m_lost, &member);
     if (m_lost.empty()) {
         m_reload.reset();
+        m_reloadScheduled = false;
+    } else {
+        reloadOnceAllReported();
     }
 }
 
 void RelatedViews::processEnded(Member& member, WebKitWebProcessTerminationReason reason) {
+    const bool first = m_lost.empty();
     if (std::find(m_lost.begin(), m_lost.end(), &member) == m_lost.end()) {
         m_lost.push_back(&member);
     }
-    if (m_reload) {
+    if (first) {
+        // One line for one ended process, however many views it served.
+        std::fprintf(stderr, "Orvanekf: the web process ended (%s); loading its pages again\n",
+                     whyItEnded(reason));
+        m_reload = SourceId(g_timeout_add(kStragglerMs, &RelatedViews::onReloadTime, this));
+        m_reloadScheduled = false;
+    }
+    reloadOnceAllReported();
+}
+
+void RelatedViews::reloadOnceAllReported() {
+    if (m_reloadScheduled || m_lost.size() < m_members.size()) {
         return;
     }
-    // One line for one ended process, however many views it served.
-    std::fprintf(stderr, "Orvanekf: the web process ended (%s); loading its pages again\n",
-                 whyItEnded(reason));
-    // The other views of the same process report in this same turn of the loop; the pages are
-    // loaded again after that, all together.
+    // From an idle source, so that no view loads a page from inside WebKit's own signal.
     m_reload = SourceId(g_idle_add(&RelatedViews::onReloadTime, this));
+    m_reloadScheduled = true;
 }
 
 gboolean RelatedViews::onReloadTime(gpointer self) {
@@ -79,6 +91,7 @@ gboolean RelatedViews::onReloadTime(gpointer self) {
         }
     }
     family->m_lost.clear();
+    family->m_reloadScheduled = false;
     for (Member* member : lost) {
         member->loadPageAgain();
     }

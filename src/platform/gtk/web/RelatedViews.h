@@ -8,9 +8,12 @@
 // double what they hold.
 //
 // When the shared web process ends (a crash, or its memory limit), every view of the family
-// reports it in the same turn of the main loop. The family then writes one line to stderr and,
-// once the reports are in, asks each of those views to load its page again; the tray and the
-// poll live in the client's own process and go on meanwhile.
+// reports it. The family writes one line to stderr and, once every view has reported, asks each
+// to load its page again, eldest first, so that the new process is shared again; the tray and
+// the poll live in the client's own process and go on meanwhile. On a busy machine the reports
+// can come turns of the main loop apart: a view that loaded its page before the last report
+// came was put into a process of its own. A view that never reports (one whose process was
+// never started) holds the others up for kStragglerMs at most.
 //
 // Contract: UI thread only. The platform owns the family; each view registers itself when it
 // is made and leaves before it is destroyed, so the family never holds a dangling view.
@@ -47,14 +50,20 @@ public:
 
 private:
     static gboolean onReloadTime(gpointer self);
+    // Schedules the reload once every view of the family has reported its process ended.
+    void reloadOnceAllReported();
 
     struct Entry {
         Member* member;
         WebKitWebView* view;
     };
     std::vector<Entry> m_members;
+    // How long the views that reported wait for the others before they load again all the same.
+    static constexpr guint kStragglerMs = 2000;
+
     std::vector<Member*> m_lost;
     SourceId m_reload;
+    bool m_reloadScheduled = false; // m_reload is the reload itself, not the wait for stragglers
 };
 
 } // namespace platform::gtk
