@@ -279,10 +279,12 @@ def install_and_remove(args):
                                        f"({session.returncode})")
         check(not os.path.exists(f"/{APP_DIR}/Orvanekf.ini"),
               "the settings went into the application folder")
-        # The administrator names the help desk and turns the start at sign-in off; an
-        # upgrade keeps both, without asking.
-        edited = pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8").replace(
-            ";Address=", "Address=")
+        # The administrator edits the machine's settings and turns the start at sign-in off; an
+        # upgrade keeps both, without asking. The edit is a comment: every client on the
+        # machine reads this file, the end-to-end scenarios' beside this test too, and an
+        # address here sent them to a help desk that does not exist.
+        edited = (pathlib.Path(SHARED_SETTINGS).read_text(encoding="utf-8") +
+                  "; kept by the administrator\n")
         pathlib.Path(SHARED_SETTINGS).write_text(edited, encoding="utf-8")
         edited_autostart = pathlib.Path(AUTOSTART).read_text(encoding="utf-8") + "Hidden=true\n"
         pathlib.Path(AUTOSTART).write_text(edited_autostart, encoding="utf-8")
