@@ -36,7 +36,7 @@ foreach(size 16 24 32 48)
 endforeach()
 # GStreamer finds its elements at run time, as for the .deb: playbin and the audio sinks (base),
 # the WAV parser and PulseAudio's sink (good). CMake 3.25 knows no Recommends tag, so the line
-# goes into the spec's preamble with the definitions. rpmbuild's build-id links
+# goes into the RPM build file's preamble with the definitions. rpmbuild's build-id links
 # (/usr/lib/.build-id) would add files the .deb does not have, and clash between packages that
 # ship the same binary.
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
