@@ -45,6 +45,8 @@ public:
     //   GET {base}slow?ms=M&n=N    the same N bytes after M milliseconds
     //   GET {base}status?code=C&n=N  status C with N bytes
     //   GET {base}page?title=T     an HTML page whose title is T
+    //   GET {base}page?title=T&count=1  the same, titled "T #N" at the Nth request for T, and
+    //                              never cached (the real server only: for the browser tests)
     //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body

@@ -38,6 +38,9 @@ FAULT_HOLD_S = 30
 # under Wine reads the rest of a body when it closes a request, and a longer stream would keep
 # that connection busy into the next tests.
 ENDLESS_S = 2
+# How often each title of a counted page was asked for ("page?title=T&count=1").
+page_counts = {}
+page_counts_lock = threading.Lock()
 # The certificate of the HTTPS server's authority (PEM), for a test that trusts it inside a mount
 # namespace of its own; its key is gone, so it vouches for that one certificate only.
 authority = b""
@@ -182,8 +185,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(int(query.get("code", ["500"])[0]), payload(n))
         elif name == "page":
             title = query.get("title", [""])[0]
+            headers = []
+            if "count" in query:
+                # A page that tells each load from the last: no cache may answer for it.
+                with page_counts_lock:
+                    page_counts[title] = page_counts.get(title, 0) + 1
+                    title = "%s #%d" % (title, page_counts[title])
+                headers.append(("Cache-Control", "no-store"))
             html = "<html><head><meta charset='utf-8'><title>%s</title></head><body>%s</body></html>"
-            self.answer(200, (html % (title, title)).encode("utf-8"), "text/html; charset=utf-8")
+            self.answer(200, (html % (title, title)).encode("utf-8"), "text/html; charset=utf-8",
+                        headers)
         elif name == "set-cookie":
             self.answer(200, b"<html><head><title>set</title></head><body>set</body></html>",
                         "text/html; charset=utf-8",

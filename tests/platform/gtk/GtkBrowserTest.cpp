@@ -105,37 +105,41 @@ TEST_F(Browser, TwoBrowsersShareOneWebProcessAndALaterOneJoinsIt) {
 }
 
 TEST_F(Browser, WhenTheWebProcessDiesEveryBrowserLoadsItsPageAgainInOneNewProcess) {
+    // Both browsers load their first pages at once, into a web process that is not running
+    // yet: each page must arrive all the same. The pages count their loads, so that a page
+    // loaded again is told from the one that was there before the crash.
     BrowserForm login("Crash probe, login");
     BrowserForm console("Crash probe, console");
     login.show();
     console.show();
-    login.browser.Navigate(server.url("/page?title=login"));
-    console.browser.Navigate(server.url("/page?title=main"));
-    ASSERT_TRUE(showsTitle(login, "login"));
-    ASSERT_TRUE(showsTitle(console, "main"));
+    login.browser.Navigate(server.url("/page?title=login&count=1"));
+    console.browser.Navigate(server.url("/page?title=main&count=1"));
+    ASSERT_TRUE(showsTitle(login, "login #1"));
+    ASSERT_TRUE(showsTitle(console, "main #1"));
     const int dead = theOneWebProcess();
     ASSERT_NE(dead, 0);
 
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(kill(dead, SIGKILL), 0);
-    // A new process exists only if something loaded a page in it: WebKit starts none of its
-    // own accord after a crash.
-    harness->pumpUntil(
-        [&] {
-            const std::vector<int> now = webProcesses();
-            return now.size() == 1 && now.front() != dead;
-        },
-        20000);
-    const std::vector<int> after = webProcesses();
-    EXPECT_TRUE(showsTitle(login, "login"));
-    EXPECT_TRUE(showsTitle(console, "main"));
-    harness->pump(500);
+    EXPECT_TRUE(showsTitle(login, "login #2"));
+    EXPECT_TRUE(showsTitle(console, "main #2"));
+    const int now = theOneWebProcess();
     const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_NE(after.front(), dead);
-    EXPECT_EQ(webProcesses(), after);
+    EXPECT_NE(now, 0);
+    EXPECT_NE(now, dead);
     // One line for the one process that died, though it served two browsers.
     EXPECT_EQ(log, "Orvanekf: the web process ended (it crashed); loading its pages again\n");
+}
+
+TEST_F(Browser, AFirstPageThatCannotLoadHoldsNoOtherBrowserBack) {
+    BrowserForm login("Refused probe, login");
+    BrowserForm console("Refused probe, console");
+    login.show();
+    console.show();
+    // Nothing listens on port 1 of the loopback address: the first load fails at once.
+    login.browser.Navigate("http://127.0.0.1:1/");
+    console.browser.Navigate(server.url("/page?title=main"));
+    EXPECT_TRUE(showsTitle(console, "main"));
 }
 
 TEST_F(Browser, WhenTheWebProcessDiesTheClientsOwnPageIsShownAgain) {

@@ -10,6 +10,8 @@ BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
     GtkWidget* view = m_view.get();
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&BrowserView::onProcessTerminated),
                      this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&BrowserView::onLoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&BrowserView::onLoadFailed), this);
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
     gtk_layout_put(clientArea, view, bounds.x, bounds.y);
     gtk_widget_show(view);
@@ -26,14 +28,15 @@ BrowserView::~BrowserView() {
 void BrowserView::navigate(const std::string& url) {
     m_lastAddress = url;
     m_ownPage.reset();
-    webkit_web_view_load_uri(webView(), url.c_str());
+    m_family.load(*this, [this, url] { webkit_web_view_load_uri(webView(), url.c_str()); });
 }
 
 void BrowserView::showHtml(const std::string& html) {
     m_ownPage = html;
     // Without a base address the page is about:blank's, which may load nothing from the network
     // or the disk: the client's own pages need neither.
-    webkit_web_view_load_html(webView(), html.c_str(), nullptr);
+    m_family.load(*this,
+                  [this, html] { webkit_web_view_load_html(webView(), html.c_str(), nullptr); });
 }
 
 std::string BrowserView::locationName() const {
@@ -47,11 +50,30 @@ void BrowserView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
     browser->m_family.processEnded(*browser, reason);
 }
 
+void BrowserView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        auto* browser = static_cast<BrowserView*>(self);
+        browser->m_family.loadCommitted(*browser);
+    }
+}
+
+gboolean BrowserView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                   gpointer self) {
+    // A load that a newer load of the same view replaced ends as cancelled; the newer one is
+    // still on its way.
+    if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        auto* browser = static_cast<BrowserView*>(self);
+        browser->m_family.loadFailed(*browser);
+    }
+    return FALSE;
+}
+
 void BrowserView::loadPageAgain() {
     // A page of the client's own has no address to ask for again (it is about:blank's, which
     // would come back empty): its text is shown again.
     if (m_ownPage) {
-        webkit_web_view_load_html(webView(), m_ownPage->c_str(), nullptr);
+        const std::string page = *m_ownPage;
+        showHtml(page);
         return;
     }
     // The page's address is asked for afresh rather than reloaded: a reload of a page that a
@@ -60,7 +82,8 @@ void BrowserView::loadPageAgain() {
     const gchar* current = webkit_web_view_get_uri(webView());
     const std::string address = current && *current ? current : m_lastAddress;
     if (!address.empty()) {
-        webkit_web_view_load_uri(webView(), address.c_str());
+        m_family.load(*this,
+                      [this, address] { webkit_web_view_load_uri(webView(), address.c_str()); });
     }
 }
 

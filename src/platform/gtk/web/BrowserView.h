@@ -5,7 +5,8 @@
 // may run past the client area, as the login window's browser does; the client area cuts it
 // off there.
 //
-// When its web process ends, the view loads its current page again (see RelatedViews).
+// Its loads go through the family, which may hold one back until the family's web process runs;
+// when that process ends, the view loads its current page again (see RelatedViews).
 
 #include "platform/gtk/ui/OwnedWidget.h"
 #include "platform/gtk/web/RelatedViews.h"
@@ -31,6 +32,9 @@ public:
 private:
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                     gpointer self);
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                                 GError* error, gpointer self);
     void loadPageAgain() override;
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
 

@@ -45,6 +45,15 @@ GtkWidget* RelatedViews::join(Member& member) {
 
 void RelatedViews::leave(Member& member) {
     std::erase_if(m_members, [&](const Entry& entry) { return entry.member == &member; });
+    std::erase_if(m_waiting, [&](const WaitingLoad& load) { return load.member == &member; });
+    if (m_members.empty()) {
+        // A view made after the last one went starts a process of its own.
+        m_processRuns = false;
+    }
+    if (m_pioneer == &member) {
+        m_pioneer = nullptr;
+        startWaitingLoadsSoon();
+    }
     std::erase(m_lost, &member);
     if (m_lost.empty()) {
         m_reload.reset();
@@ -54,7 +63,61 @@ void RelatedViews::leave(Member& member) {
     }
 }
 
+void RelatedViews::load(Member& member, std::function<void()> start) {
+    std::erase_if(m_waiting, [&](const WaitingLoad& load) { return load.member == &member; });
+    if (!m_processRuns && m_pioneer != nullptr && m_pioneer != &member) {
+        m_waiting.push_back({&member, std::move(start)});
+        return;
+    }
+    if (!m_processRuns) {
+        m_pioneer = &member;
+    }
+    start();
+}
+
+void RelatedViews::loadCommitted(Member& member) {
+    m_processRuns = true;
+    if (m_pioneer == &member) {
+        m_pioneer = nullptr;
+        startWaitingLoadsSoon();
+    }
+}
+
+void RelatedViews::loadFailed(Member& member) {
+    // A first load that failed may have left no process running: the next waiting load is
+    // then the first in its turn.
+    if (m_pioneer == &member) {
+        m_pioneer = nullptr;
+        startWaitingLoadsSoon();
+    }
+}
+
+void RelatedViews::startWaitingLoadsSoon() {
+    if (!m_waiting.empty() && !m_startWaiting) {
+        m_startWaiting = SourceId(g_idle_add(&RelatedViews::onStartWaiting, this));
+    }
+}
+
+gboolean RelatedViews::onStartWaiting(gpointer self) {
+    auto* family = static_cast<RelatedViews*>(self);
+    family->m_startWaiting.release();
+    family->startWaitingLoads();
+    return G_SOURCE_REMOVE;
+}
+
+void RelatedViews::startWaitingLoads() {
+    std::vector<WaitingLoad> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (WaitingLoad& next : waiting) {
+        load(*next.member, std::move(next.start));
+    }
+}
+
 void RelatedViews::processEnded(Member& member, WebKitWebProcessTerminationReason reason) {
+    // The loads that the views make from now on go into a new process, which starts with the
+    // first of them.
+    m_processRuns = false;
+    m_pioneer = nullptr;
     const bool first = m_lost.empty();
     if (std::find(m_lost.begin(), m_lost.end(), &member) == m_lost.end()) {
         m_lost.push_back(&member);

@@ -7,6 +7,14 @@
 // Both show pages of the one help desk with the one login, and a second web process would only
 // double what they hold.
 //
+// The first load into a web process that is not running yet goes alone: the family's other
+// loads wait until it has committed its page or failed. Two first loads at once into a web
+// process that is still starting can make WebKit kill that process itself and start each view
+// again in a process of its own, with no signal to the client; a view whose first page was on
+// its way is then left blank for good. It was seen on a loaded machine only, where the process
+// is still starting when the second load comes: at the first start, when both views load at
+// once, and when the views load their pages again after a crash.
+//
 // When the shared web process ends (a crash, or its memory limit), every view of the family
 // reports it. The family writes one line to stderr and, once every view has reported, asks each
 // to load its page again, eldest first, so that the new process is shared again; the tray and
@@ -20,6 +28,7 @@
 
 #include "platform/gtk/SourceId.h"
 
+#include <functional>
 #include <gtk/gtk.h>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -45,13 +54,27 @@ public:
     // view, or in the shared web context with the client's settings when there is none.
     GtkWidget* join(Member& member);
     void leave(Member& member);
+
+    // Starts a load of the member's view now, or once the first load into a starting web
+    // process has committed or failed. A later load of the same member replaces one that
+    // still waits.
+    void load(Member& member, std::function<void()> start);
+    // Called from a member view's load-changed signal (committed) and its load-failed signal.
+    void loadCommitted(Member& member);
+    void loadFailed(Member& member);
     // Called from a member view's web-process-terminated signal.
     void processEnded(Member& member, WebKitWebProcessTerminationReason reason);
 
 private:
     static gboolean onReloadTime(gpointer self);
+    static gboolean onStartWaiting(gpointer self);
     // Schedules the reload once every view of the family has reported its process ended.
     void reloadOnceAllReported();
+    // Starts the waiting loads: the first of them becomes the next pioneer if the process is
+    // still not known to run. The ...Soon form does it from an idle source, as the reload: no
+    // view loads a page from inside WebKit's own signal.
+    void startWaitingLoads();
+    void startWaitingLoadsSoon();
 
     struct Entry {
         Member* member;
@@ -64,6 +87,17 @@ private:
     std::vector<Member*> m_lost;
     SourceId m_reload;
     bool m_reloadScheduled = false; // m_reload is the reload itself, not the wait for stragglers
+
+    struct WaitingLoad {
+        Member* member;
+        std::function<void()> start;
+    };
+    // Whether a page has committed in the family's current web process.
+    bool m_processRuns = false;
+    // The member whose load is the first into a process not known to run yet.
+    Member* m_pioneer = nullptr;
+    std::vector<WaitingLoad> m_waiting;
+    SourceId m_startWaiting;
 };
 
 } // namespace platform::gtk
