@@ -378,7 +378,13 @@ TEST_F(Contract, TheEndOfATransferSaysWhichAnswerTheBodyCameFromOrThatItFailed) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         form.inet.Execute(c.url);
-        EXPECT_TRUE(form.inet.outcome().failed()) << "while the transfer runs";
+        // Never the last transfer's outcome: a failure while this one runs, or its own once it
+        // ended. A platform that transfers on a thread of its own may have ended a quick one on
+        // loopback before the first look; the running state is read after the outcome, so that
+        // a transfer seen running was running when its outcome was read.
+        const toolkit::TransferOutcome early = form.inet.outcome();
+        const bool running = form.inet.StillExecuting();
+        EXPECT_TRUE(early.failed() || (!running && early == c.outcome)) << "at the start";
         ASSERT_TRUE(
             harness->pumpUntil([&] { return !form.inet.StillExecuting(); }, kTransferEndsMs));
         const toolkit::TransferOutcome outcome = form.inet.outcome();
