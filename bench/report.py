@@ -17,6 +17,7 @@ import matplotlib
 
 import notes
 import oneprocess
+import builds_report
 import tray_report
 
 matplotlib.use("Agg")
@@ -622,6 +623,7 @@ def main():
     report.soak_section()
     report.wine()
     report.lines.extend(tray_report.section(options.results))
+    report.lines.extend(builds_report.section(options.results))
     report.write(notes.missed(run, soak, report.summary))
     return 0
 

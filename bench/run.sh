@@ -5,10 +5,13 @@
 #
 #     bench/run.sh            install what is missing, build, measure (about 10 minutes)
 #     bench/run.sh --soak     the same builds, then the one-hour soak of the client alone
+#     bench/run.sh --against REV
+#                             the same builds and the client of commit REV, then both clients
+#                             in turns, idle and blinking (about 10 minutes)
 #
-# Both write the raw figures as JSON into bench/results/ (run.json, soak.json) and then
-# RESULTS.md from the latest of each, so a soak keeps the last run's figures and the other way
-# round. --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N,
+# Each writes its raw figures as JSON into bench/results/ (run.json, soak.json, builds.json)
+# and then RESULTS.md from the latest of each, so a soak keeps the last run's figures and the
+# other way round. --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N,
 # --cpu-seconds N and --memory-rounds N change the main run (the defaults are the ones
 # RESULTS.md is meant to hold).
 # Everything runs in a desktop of its own under Xvfb and, where the system allows it, in a
@@ -24,13 +27,19 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --soak) mode=soak ;;
     --soak-minutes) soak_minutes="$2"; shift ;;
+    --against) mode=against; against="$2"; shift ;;
     --trials|--startup-runs|--cpu-seconds|--settle-seconds|--seed|--memory-rounds)
         measure_options+=("$1" "$2"); shift ;;
-    *) echo "usage: bench/run.sh [--soak [--soak-minutes N]] [--trials N] [--startup-runs N]" \
-            "[--cpu-seconds N] [--settle-seconds N] [--seed N] [--memory-rounds N]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--soak [--soak-minutes N] | --against REV] [--trials N]" \
+            "[--startup-runs N] [--cpu-seconds N] [--settle-seconds N] [--seed N]" \
+            "[--memory-rounds N]" >&2; exit 2 ;;
     esac
     shift
 done
+if [ "$mode" = against ] && ! git rev-parse --quiet --verify "$against^{commit}" >/dev/null; then
+    echo "run: $against names no commit of this repository" >&2
+    exit 2
+fi
 
 # The client is built for a help desk on this port of 127.0.0.1; inside the run's own network
 # namespace any port would do, and outside one this one is unlikely to be taken.
@@ -48,13 +57,27 @@ export PYTHONDONTWRITEBYTECODE=1
 client=build/bench-linux/src/main/Orvanekf
 helpdesk=build/bench-linux/helpdesk/orvanekf-helpdesk
 win32_exe=build/bench-win32/release/Orvanekf.exe
+against_client=build/bench-against/src/main/Orvanekf
 
+# Without the tests: they would want the desktop's programs (Xvfb), which are installed beside
+# this build, not before it, and the bench needs only the client and the help desk.
 build_linux() {
     cmake -S . -B build/bench-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEKF_WITH_GTK=ON \
-        -DORVANEKF_WITH_HELPDESK=ON "-DORVANEKF_HOST=127.0.0.1:$port" &&
+        -DORVANEKF_WITH_HELPDESK=ON -DORVANEKF_WITH_TESTS=OFF "-DORVANEKF_HOST=127.0.0.1:$port" &&
     cmake --build build/bench-linux -j "$jobs" --target Orvanekf orvanekf-helpdesk &&
     cmake -S bench/floor -B build/bench-floor &&
     cmake --build build/bench-floor -j "$jobs"
+}
+
+# REV's client, from its files as committed, built as this one is; the same port, so that one
+# help desk serves both.
+build_against() {
+    rm -rf build/bench-against-src build/bench-against
+    mkdir -p build/bench-against-src &&
+    git archive "$against" | tar -x -C build/bench-against-src &&
+    cmake -S build/bench-against-src -B build/bench-against -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DORVANEKF_WITH_GTK=ON -DORVANEKF_WITH_TESTS=OFF "-DORVANEKF_HOST=127.0.0.1:$port" &&
+    cmake --build build/bench-against -j "$jobs" --target Orvanekf
 }
 
 # As the win32 preset builds it; a failure here leaves only the Win32 figures out.
@@ -74,21 +97,36 @@ mkdir -p build
 linux_build=$!
 { build_win32 > build/bench-build-win32.log 2>&1 || true; } &
 win32_build=$!
+against_build=
+if [ "$mode" = against ]; then
+    { build_against > build/bench-build-against.log 2>&1
+      echo $? > build/bench-build-against.status; } &
+    against_build=$!
+fi
 echo "=== installing the desktop, the references and Wine"
 scripts/install-deps.sh e2e bench
 sh tests/wine/install-wine.sh >/dev/null
-wait "$linux_build" "$win32_build"
-if [ "$(cat build/bench-build-linux.status)" != 0 ]; then
-    tail -n 30 build/bench-build-linux.log >&2
-    echo "run: the Linux build failed (build/bench-build-linux.log)" >&2
-    exit 1
-fi
+wait "$linux_build" "$win32_build" $against_build
+for build in linux ${against_build:+against}; do
+    if [ "$(cat "build/bench-build-$build.status")" != 0 ]; then
+        tail -n 30 "build/bench-build-$build.log" >&2
+        echo "run: the $build build failed (build/bench-build-$build.log)" >&2
+        exit 1
+    fi
+done
 
 mkdir -p "$results"
 if [ "$mode" = soak ]; then
     echo "=== the soak: $soak_minutes minutes"
     "$python" bench/soak.py --client "$client" --helpdesk "$helpdesk" --port "$port" \
         --minutes "$soak_minutes" --out "$results/soak.json" --logs build/bench-soak-logs
+elif [ "$mode" = against ]; then
+    echo "=== this build against $against, in turns"
+    "$python" bench/builds.py --client "$client" --against "$against_client" \
+        --client-label "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench' ||
+            echo ' with changes')" \
+        --against-label "$(git rev-parse --short "$against")" --helpdesk "$helpdesk" \
+        --port "$port" --out "$results/builds.json"
 else
     win32=()
     if [ -f "$win32_exe" ]; then

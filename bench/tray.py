@@ -14,25 +14,17 @@ the load average and the CPU the rest of the machine used in each window.
 """
 
 import argparse
-import json
-import os
 import select
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from lib import machine, proctree
-from lib.subjects import ClientSubject
+from lib import idleblink
 from lib.world import World
-from orvanekf_test import network
-from orvanekf_test.helpdesk import Visitor
 
 HERE = Path(__file__).resolve().parent
 SNI_HOST = HERE.parent / "tests" / "support" / "sni_host.py"
-# Long enough for the poll to have seen the visitor (3 s) and the blinking to have begun.
-ALERT_SECONDS = 6
-SETTLE_SECONDS = 5
 HOST_SECONDS = 20
 
 
@@ -48,10 +40,6 @@ def arguments():
     parser.add_argument("--out", type=Path, default=HERE / "results" / "tray.json")
     parser.add_argument("--logs", type=Path, default=Path("build/bench-logs/tray"))
     return parser.parse_args()
-
-
-def say(text):
-    print(text, flush=True)
 
 
 class SniHost:
@@ -89,77 +77,22 @@ class SniHost:
             self.process.wait()
 
 
-def window(pid, seconds):
-    load = os.getloadavg()[0]
-    cpu = proctree.CpuWindow(pid)
-    cpu.begin(time.monotonic())
-    time.sleep(seconds)
-    figures = cpu.end(time.monotonic())
-    return {"own_cpu_percent": figures["own_cpu_percent"],
-            "main_thread_wakeups_per_second": figures["main_thread_wakeups_per_second"],
-            "other_work_cores": figures["other_work_cores"],
-            "load_average": load, "seconds": figures["seconds"]}
-
-
 def measure_once(options, mode, logs):
     with World(options.helpdesk, options.port, logs) as world:
         host = SniHost(world) if mode == "sni" else None
-        client = ClientSubject(world, options.client)
         try:
-            started = time.monotonic()
-            client.start()
-            client.log_in(started)
-            if host is not None:
-                # The item registers with the watcher once the tray icon is added at the login.
-                host.wait_for("registered")
-            time.sleep(SETTLE_SECONDS)
-            idle = window(client.pid, options.seconds)
-            if Visitor(world.helpdesk, "张三").write("你好，在吗？") != 303:
-                raise RuntimeError("the chat page did not take the message")
-            time.sleep(ALERT_SECONDS)
-            blinking = window(client.pid, options.seconds)
+            # The item registers with the watcher once the tray icon is added at the login.
+            return idleblink.measure(world, options.client, options.seconds,
+                                     (lambda: host.wait_for("registered")) if host else None)
         finally:
-            client.stop()
             if host is not None:
                 host.stop()
-    return {"idle": idle, "blinking": blinking}
-
-
-def measure_with_retry(options, mode, logs):
-    """One measurement, tried once more when the client did not get through its login: on a
-    machine this loaded a start now and then misses the login page's time limit."""
-    try:
-        return measure_once(options, mode, logs)
-    except Exception as failure:  # a failed start may fail the desktop's teardown as well
-        say(f"  {failure}; once more")
-        return measure_once(options, mode, logs.with_name(logs.name + "-again"))
 
 
 def main():
     options = arguments()
-    own_network = network.isolate()
-    results = {
-        "when": time.strftime("%Y-%m-%d %H:%M:%S %Z"),
-        "own_network_namespace": own_network,
-        "machine": machine.describe(),
-        "settings": {"rounds": options.rounds, "seconds": options.seconds},
-        "rounds": [],
-    }
-    options.out.parent.mkdir(parents=True, exist_ok=True)
-    for number in range(options.rounds):
-        # The order flips every round, so that neither kind always comes first.
-        order = ("xembed", "sni") if number % 2 == 0 else ("sni", "xembed")
-        figures = {}
-        for mode in order:
-            say(f"round {number + 1}: {mode}")
-            figures[mode] = measure_with_retry(options, mode, options.logs / f"{number}-{mode}")
-            say(f"  idle {figures[mode]['idle']['own_cpu_percent']:.2f} %, blinking "
-                f"{figures[mode]['blinking']['own_cpu_percent']:.2f} % of one core")
-        results["rounds"].append(figures)
-        # Written after every round, so that a run cut short keeps what it measured.
-        options.out.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n",
-                               encoding="utf-8")
-    say(f"figures in {options.out}")
+    idleblink.in_turns(("xembed", "sni"), options,
+                       lambda mode, logs: measure_once(options, mode, logs))
     return 0
 
 
