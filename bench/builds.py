@@ -18,7 +18,6 @@ from pathlib import Path
 from lib import idleblink
 from lib.world import World
 
-HERE = Path(__file__).resolve().parent
 BUILDS = ("client", "against")
 
 
@@ -29,14 +28,7 @@ def arguments():
     parser.add_argument("--client-label", default="this build")
     parser.add_argument("--against-label", required=True,
                         help="what the earlier build is, as the report names it (a commit)")
-    parser.add_argument("--helpdesk", required=True, type=Path)
-    parser.add_argument("--port", required=True, type=int,
-                        help="the help desk's port both clients were built for (on 127.0.0.1)")
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=float, default=30,
-                        help="the length of each window")
-    parser.add_argument("--out", type=Path, default=HERE / "results" / "builds.json")
-    parser.add_argument("--logs", type=Path, default=Path("build/bench-logs/builds"))
+    idleblink.add_arguments(parser, "builds")
     return parser.parse_args()
 
 

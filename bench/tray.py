@@ -31,14 +31,7 @@ HOST_SECONDS = 20
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--client", required=True, type=Path)
-    parser.add_argument("--helpdesk", required=True, type=Path)
-    parser.add_argument("--port", required=True, type=int,
-                        help="the help desk's port the client was built for (on 127.0.0.1)")
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=float, default=30,
-                        help="the length of each CPU window")
-    parser.add_argument("--out", type=Path, default=HERE / "results" / "tray.json")
-    parser.add_argument("--logs", type=Path, default=Path("build/bench-logs/tray"))
+    idleblink.add_arguments(parser, "tray")
     return parser.parse_args()
 
 

@@ -6,6 +6,7 @@ kinds of client in turns.
 import json
 import os
 import time
+from pathlib import Path
 
 from orvanekf_test import network
 from orvanekf_test.helpdesk import Visitor
@@ -13,6 +14,7 @@ from orvanekf_test.helpdesk import Visitor
 from . import machine, proctree
 from .subjects import ClientSubject
 
+RESULTS = Path(__file__).resolve().parent.parent / "results"
 # Long enough for the poll to have seen the visitor (3 s) and the blinking to have begun.
 ALERT_SECONDS = 6
 SETTLE_SECONDS = 5
@@ -56,6 +58,19 @@ def measure(world, built, seconds, logged_in=None):
     finally:
         client.stop()
     return {"idle": idle, "blinking": blinking}
+
+
+def add_arguments(parser, name):
+    """The options of every run in turns: the help desk, the port the clients were built for,
+    the rounds and windows, and where the figures (results/NAME.json) and logs go."""
+    parser.add_argument("--helpdesk", required=True, type=Path)
+    parser.add_argument("--port", required=True, type=int,
+                        help="the help desk's port the clients were built for (on 127.0.0.1)")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=30,
+                        help="the length of each window")
+    parser.add_argument("--out", type=Path, default=RESULTS / f"{name}.json")
+    parser.add_argument("--logs", type=Path, default=Path(f"build/bench-logs/{name}"))
 
 
 def say(text):
