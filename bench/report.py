@@ -577,7 +577,8 @@ class Report:
 METHOD = (
     "Everything runs in a desktop of its own: Xvfb at 96 dpi, jwm with its tray, a D-Bus session "
     "bus and PulseAudio with a null sink (the end-to-end tests' helpers), and, where the system "
-    "allows it, a network namespace with nothing but loopback.",
+    "allows it, a network namespace with nothing but loopback and a folder of X sockets of its "
+    "own, so that no other desktop on the machine can take its X server's socket.",
     "Each program is started in a session of its own; its tree is its process, every "
     "descendant and every process of that session. PSS and private memory come from "
     "/proc/PID/smaps_rollup, RSS from /proc/PID/status. The programs are measured one after the "

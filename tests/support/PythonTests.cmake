@@ -20,3 +20,11 @@ if(ORVANEKF_WITH_GTK OR ORVANEKF_WITH_WIN32)
         COMMAND ${ORVANEKF_PYTHON3} ${ORVANEKF_TEST_SUPPORT}/support_test.py)
     set_tests_properties(support.python PROPERTIES LABELS "support" TIMEOUT 60)
 endif()
+
+# A run in a network of its own keeps its X server's socket out of the machine's shared folder
+# (the run's own Xvfb, so the GTK builds, which have it).
+if(ORVANEKF_WITH_GTK)
+    orvanekf_python_test(NAME support.own_network
+        COMMAND ${ORVANEKF_PYTHON3} ${ORVANEKF_TEST_SUPPORT}/network_test.py)
+    set_tests_properties(support.own_network PROPERTIES LABELS "support" TIMEOUT 60)
+endif()

@@ -6,6 +6,14 @@ time. Inside a namespace of its own the run has 127.0.0.1 and every port to itse
 it starts can reach beyond the machine. Root gets one with unshare --net; other users through a
 user namespace where the kernel allows it. Where neither works the run shares the machine's
 network and says so.
+
+The namespace also gets a folder of X sockets of its own (/tmp/.X11-unix). An X server finds a
+free display by the abstract socket it can bind, and abstract sockets belong to the network
+namespace, so every server started in a namespace of its own takes display :0. Its socket in
+the shared folder would take the place of another's :0 socket: that of another run, or of the
+machine's own desktop, whose path would then lead to the wrong server and be gone when this one
+ends. Clients that use the path rather than the abstract socket (python3-xlib, for one) then
+reached another run's server and lost their connection when that run ended.
 """
 
 import fcntl
@@ -22,10 +30,32 @@ SIOCSIFADDR = 0x8916
 IFF_UP = 0x1
 
 
+X11_SOCKETS = "/tmp/.X11-unix"
+# Mounts an empty folder of X sockets over the shared one, then runs the command.
+OWN_X11_SOCKETS = ["sh", "-c",
+                   f'mount -t tmpfs -o mode=1777 x11-sockets {X11_SOCKETS} && exec "$@"', "sh"]
+
+
+def _x11_folder_there():
+    """Whether the shared folder of X sockets is there to mount over. Root makes it as the X
+    servers would (sticky, writable by all); another user leaves it to them."""
+    if not os.path.isdir(X11_SOCKETS) and os.geteuid() == 0:
+        os.makedirs(X11_SOCKETS, exist_ok=True)
+        os.chmod(X11_SOCKETS, 0o1777)
+    return os.path.isdir(X11_SOCKETS)
+
+
 def _unshare_command():
+    """The command that runs a program in a network namespace of its own, with a folder of X
+    sockets of its own where that can be had; None when no namespace can be had."""
     options = ["--net"] if os.geteuid() == 0 else ["--user", "--map-root-user", "--net"]
-    probe = subprocess.run(["unshare", *options, "true"], capture_output=True)
-    return ["unshare", *options, "--"] if probe.returncode == 0 else None
+    candidates = [["unshare", *options, "--"]]
+    if _x11_folder_there():
+        candidates.insert(0, ["unshare", *options, "--mount", "--", *OWN_X11_SOCKETS])
+    for command in candidates:
+        if subprocess.run([*command, "true"], capture_output=True).returncode == 0:
+            return command
+    return None
 
 
 def _bring_up_loopback():
