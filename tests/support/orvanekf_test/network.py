@@ -12,8 +12,8 @@ free display by the abstract socket it can bind, and abstract sockets belong to 
 namespace, so every server started in a namespace of its own takes display :0. Its socket in
 the shared folder would take the place of another's :0 socket: that of another run, or of the
 machine's own desktop, whose path would then lead to the wrong server and be gone when this one
-ends. Clients that use the path rather than the abstract socket (python3-xlib, for one) then
-reached another run's server and lost their connection when that run ended.
+ends. A client that uses the path rather than the abstract socket (python3-xlib, for one)
+would then reach another run's server and lose its connection when that run ends.
 """
 
 import fcntl
