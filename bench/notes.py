@@ -89,7 +89,9 @@ def wakeups(run):
         "the GTK platform hands it on only when its text changes, which it does not while the "
         "icon blinks: handing it on at every swap, as the first build did, made GTK ask the X "
         "server where the pointer was each time, and the main thread woke 16.8 times a second "
-        "in that build's run, for about the same CPU time.")
+        "in that build's run against 9.1 for the mended build, both on the machine of "
+        "2026-12-21 (kernel 6.18), for about the same CPU time. Wakeups depend on the kernel "
+        "as much as on the program: section 9 sets two builds side by side on one machine.")
 
 
 def sound_start(run):
