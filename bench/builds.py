@@ -17,6 +17,7 @@ from pathlib import Path
 
 from lib import idleblink
 from lib.world import World
+from orvanekf_test import network
 
 BUILDS = ("client", "against")
 
@@ -39,8 +40,9 @@ def measure_once(options, build, logs):
 
 def main():
     options = arguments()
+    own_network = network.isolate()
     idleblink.in_turns(BUILDS, options,
-                       lambda build, logs: measure_once(options, build, logs),
+                       lambda build, logs: measure_once(options, build, logs), own_network,
                        labels={"client": options.client_label, "against": options.against_label})
     return 0
 

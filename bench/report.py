@@ -15,9 +15,9 @@ from pathlib import Path
 
 import matplotlib
 
+import builds_report
 import notes
 import oneprocess
-import builds_report
 import tray_report
 
 matplotlib.use("Agg")

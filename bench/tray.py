@@ -22,6 +22,7 @@ from pathlib import Path
 
 from lib import idleblink
 from lib.world import World
+from orvanekf_test import network
 
 HERE = Path(__file__).resolve().parent
 SNI_HOST = HERE.parent / "tests" / "support" / "sni_host.py"
@@ -84,8 +85,9 @@ def measure_once(options, mode, logs):
 
 def main():
     options = arguments()
+    own_network = network.isolate()
     idleblink.in_turns(("xembed", "sni"), options,
-                       lambda mode, logs: measure_once(options, mode, logs))
+                       lambda mode, logs: measure_once(options, mode, logs), own_network)
     return 0
 
 

@@ -8,7 +8,6 @@ import os
 import time
 from pathlib import Path
 
-from orvanekf_test import network
 from orvanekf_test.helpdesk import Visitor
 
 from . import machine, proctree
@@ -77,16 +76,16 @@ def say(text):
     print(text, flush=True)
 
 
-def in_turns(kinds, options, measure_once, **about):
+def in_turns(kinds, options, measure_once, own_network, **about):
     """options.rounds rounds of measure_once(kind, logs) for each kind, the order flipping
     every round so that neither kind always comes first. The figures, with the machine, the
     settings and `about`, are written to options.out after every round, so that a run cut
     short keeps what it measured. A measurement is tried once more when it fails: on a loaded
-    machine a start now and then misses the login page's time limit. Everything runs in a
-    network namespace of its own with nothing but loopback, where the system allows it."""
+    machine a start now and then misses the login page's time limit. own_network: what
+    network.isolate(), called first thing by the script, said."""
     results = {
         "when": time.strftime("%Y-%m-%d %H:%M:%S %Z"),
-        "own_network_namespace": network.isolate(),
+        "own_network_namespace": own_network,
         "machine": machine.describe(),
         "settings": {"rounds": options.rounds, "seconds": options.seconds},
         **about,
