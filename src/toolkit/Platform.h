@@ -60,6 +60,13 @@ public:
     virtual std::unique_ptr<NativePictureBox> createPictureBox(NativeWindow& owner,
                                                                const PixelRect& bounds) = 0;
 
+    // One line of the agent's support log: an event that whoever supports the agent may need
+    // (the start, the tray, a duty change, a page that could not load, a refused link, the end).
+    // UTF-8, without the time: the platform stamps it with the local time and its offset. The
+    // caller puts nothing secret in it (no cookie, query string, form content or visitor's text).
+    // A log that cannot be written costs only the line; the call never fails.
+    virtual void logEvent(const std::string& utf8) = 0;
+
     // Runs the message loop until the program ends.
     virtual void run() = 0;
     [[noreturn]] virtual void endNow() = 0;

@@ -263,6 +263,11 @@ void GtkPlatform::run() {
     g_main_loop_unref(std::exchange(m_runLoop, nullptr));
 }
 
+// Until the log file exists, support lines go where the duty lines go: standard error.
+void GtkPlatform::logEvent(const std::string& utf8) {
+    std::fprintf(stderr, "Orvanekf: %s\n", utf8.c_str());
+}
+
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
     // it is, exactly as when Windows ends the process. What the client already asked of the

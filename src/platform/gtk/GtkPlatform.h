@@ -75,6 +75,7 @@ public:
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
+    void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 

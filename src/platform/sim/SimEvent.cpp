@@ -213,6 +213,9 @@ void describe(std::ostream& out, const ExitWindowsEx& e) {
 void describe(std::ostream& out, const OutputDebugStringA& e) {
     Fields(out, e.kName)("text", e.text);
 }
+void describe(std::ostream& out, const LogEvent& e) {
+    Fields(out, e.kName)("text", e.text);
+}
 void describe(std::ostream& out, const GetLocalTime& e) {
     Fields(out, e.kName);
 }

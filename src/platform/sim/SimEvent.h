@@ -255,6 +255,12 @@ struct OutputDebugStringA {
     CallText text;
     bool operator==(const OutputDebugStringA&) const = default;
 };
+// A line of the support log, as the client passed it (UTF-8).
+struct LogEvent {
+    static constexpr std::string_view kName = "LogEvent";
+    std::string text;
+    bool operator==(const LogEvent&) const = default;
+};
 // The record is the call's to fill, so the event holds nothing of it.
 struct GetLocalTime {
     static constexpr std::string_view kName = "GetLocalTime";
@@ -301,7 +307,7 @@ using Event =
                  GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
                  GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
                  AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, GetLocalTime>;
+                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

@@ -218,6 +218,11 @@ void Win32Platform::pump(DWORD ms) {
     }
 }
 
+// Until the log file exists, support lines go where the duty lines go: the debugger's output.
+void Win32Platform::logEvent(const std::string& utf8) {
+    ::OutputDebugStringA(("Orvanekf: " + utf8 + "\n").c_str());
+}
+
 void Win32Platform::endNow() {
     // TerminateProcess rather than ExitProcess: the latter runs the detach code of every DLL
     // and the C runtime's exit handlers, and nothing at all may run after the end.

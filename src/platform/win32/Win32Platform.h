@@ -60,6 +60,7 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 
