@@ -11,6 +11,7 @@
 //   the platform's message loop; nothing calls back into the client for it.
 // - Geometry is in pixels; the portable owner converts from twips.
 
+#include "BrowserEvents.h"
 #include "TransferBounds.h"
 #include "Types.h"
 
@@ -106,6 +107,8 @@ public:
     virtual void showHtml(const std::string& html) = 0;
     // The title of the page shown now, "" before a page has one.
     virtual std::string locationName() const = 0;
+    // Where the browser's events go from now on (see BrowserEvents.h); null for none.
+    virtual void setEvents(BrowserEvents* events) = 0;
 };
 
 // An HTTP client for one transfer at a time, within the bounds of TransferBounds.h.

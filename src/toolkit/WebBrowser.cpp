@@ -11,6 +11,7 @@ WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::create(NativeWindow& window) {
     m_native = platform().createBrowser(window, bounds());
+    m_native->setEvents(m_events);
 }
 
 void WebBrowser::destroy() {
@@ -28,6 +29,13 @@ void WebBrowser::Navigate(const std::string& url) {
 
 void WebBrowser::showHtml(const std::string& html) {
     native().showHtml(html);
+}
+
+void WebBrowser::setEvents(BrowserEvents* events) {
+    m_events = events;
+    if (m_native) {
+        m_native->setEvents(events);
+    }
 }
 
 std::string WebBrowser::LocationName() {

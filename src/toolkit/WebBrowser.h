@@ -2,7 +2,9 @@
 
 // The embedded web browser of a form. Navigate starts loading a page and returns at once;
 // showHtml does the same with a page the client makes itself; LocationName is the title of the
-// page shown now ("" before one exists). The browser raises no event the client handles.
+// page shown now ("" before one exists). What the page tells and asks while the agent works in
+// it goes to the events object given with setEvents (BrowserEvents.h); without one, the browser
+// behaves as a plain view of its page.
 
 #include "Control.h"
 
@@ -20,13 +22,17 @@ public:
     void Navigate(const std::string& url);
     void showHtml(const std::string& html);
     std::string LocationName();
+    // The events object belongs to the caller and must outlive the control; null for none.
+    void setEvents(BrowserEvents* events);
+    // The native browser, for handing to the platform as the answer to a NewWindow3.
+    NativeBrowser& native();
 
 private:
     void create(NativeWindow& window) override;
     void destroy() override;
-    NativeBrowser& native();
 
     std::unique_ptr<NativeBrowser> m_native;
+    BrowserEvents* m_events = nullptr;
 };
 
 } // namespace toolkit

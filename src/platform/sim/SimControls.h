@@ -18,6 +18,9 @@ public:
     // Shown after the page load time, at the address "about:blank", titled as its <title> says.
     void showHtml(const std::string& html) override;
     std::string locationName() const override { return m_title; }
+    void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    // What the page's events reach, for a test that plays the page; null when none were given.
+    toolkit::BrowserEvents* events() const { return m_events; }
 
     // The page's own doing (a login that moves on to the next page, say).
     void showPage(const std::string& url, const std::string& title);
@@ -36,6 +39,7 @@ private:
     std::string m_html;
     std::vector<std::string> m_navigations;
     SimClock::Id m_pending = 0;
+    toolkit::BrowserEvents* m_events = nullptr;
 };
 
 class SimTransfer final : public toolkit::NativeTransfer {

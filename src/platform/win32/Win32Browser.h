@@ -29,6 +29,7 @@ public:
     void navigate(const std::string& url) override;
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
+    void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
 
     // The form's window the browser sits in.
     HWND owner() const { return m_owner; }
@@ -52,6 +53,7 @@ private:
     ComPtr<IOleObject> m_object;
     ComPtr<IWebBrowser2> m_browser;
     std::wstring m_pageFile; // the client's own page, "" while there is none
+    toolkit::BrowserEvents* m_events = nullptr;
 };
 
 } // namespace platform::win32

@@ -28,6 +28,7 @@ public:
     void navigate(const std::string& url) override;
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
+    void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
 
 private:
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -43,6 +44,7 @@ private:
     std::string m_lastAddress; // the last address navigate() was given
     // The page of the client's own that showHtml() gave, while the view shows it.
     std::optional<std::string> m_ownPage;
+    toolkit::BrowserEvents* m_events = nullptr;
 };
 
 } // namespace platform::gtk

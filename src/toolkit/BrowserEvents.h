@@ -1,0 +1,83 @@
+#pragma once
+
+// What a browser tells and asks the client while the agent works in its page: a link the agent
+// clicked, a window a page opens, a page that could not load, a title that changed, a page that
+// closes its window, a permission a page asks for. The names of the first five are the browser
+// control's own events.
+//
+// Contract:
+// - Called on the user-interface thread from the platform's message loop, never from inside a
+//   call the client made into the browser (navigate, showHtml, ...), so a handler may call the
+//   browser, create windows or destroy the browser's own form (the platform touches nothing of
+//   the browser after a handler that destroyed it returns).
+// - The events object belongs to the client and outlives every native browser it is given to.
+// - A browser without an events object behaves as if every handler gave its default answer:
+//   links load in place, no new window opens, a failed load shows the engine's own page, every
+//   permission is refused.
+// - Only what the agent started is asked about: a link clicked, a window opened from a click,
+//   a context menu's "open in new window". Redirects, scripted navigations, form posts and frames
+//   load as they always have, without a BeforeNavigate2.
+
+#include <string>
+
+namespace toolkit {
+
+class NativeBrowser;
+
+// Why a page could not load, as the agent is told it.
+enum class LoadError {
+    CannotConnect,        // refused, reset, no route
+    NameNotResolved,      // the host's name is unknown
+    TimedOut,             // no answer in time
+    CertificateUntrusted, // the server's certificate is not trusted; there is no way past it
+    ErrorAnswer,          // the server answered with an error instead of the page
+    Other,
+};
+
+struct LoadFailure {
+    std::string url; // the address that failed
+    LoadError error = LoadError::Other;
+    int status = 0; // the HTTP status for ErrorAnswer, else 0
+};
+
+struct NewWindowRequest {
+    std::string url;
+    // window.open's width and height in pixels where the page gave them, else 0.
+    int width = 0;
+    int height = 0;
+};
+
+enum class Permission { Notifications, Geolocation, Camera, Microphone, Screen, Other };
+
+class BrowserEvents {
+public:
+    virtual ~BrowserEvents() = default;
+
+    // The agent clicked a link to url (in place, or with a target when newWindow is true), or a
+    // page opened a window from a click. True lets the browser go on: it loads the address in
+    // place, or asks NewWindow3 for a window. False means the client took care of it (opened
+    // it elsewhere, or refused it): the browser does nothing and stays on its page.
+    virtual bool BeforeNavigate2(const std::string& url, bool newWindow) = 0;
+
+    // A new window that BeforeNavigate2 let through. The client returns the browser that shows
+    // it: one created for this request and not navigated yet, into which the platform loads the
+    // request in the same session (and, where the platform has one, the same web process). A
+    // null answer drops the request.
+    virtual NativeBrowser* NewWindow3(const NewWindowRequest& request) = 0;
+
+    // The page at failure.url could not be shown. The browser shows whatever it shows for a
+    // failed load until the client gives it something else (showHtml, navigate).
+    virtual void NavigateError(const LoadFailure& failure) = 0;
+
+    // The shown page's title changed (locationName() gives it too).
+    virtual void TitleChange(const std::string& title) = 0;
+
+    // The page asked to close its window (window.close()). The browser stays as it is; closing
+    // the window is the client's.
+    virtual void WindowClosing() = 0;
+
+    // A page of origin (scheme://host[:port]) asks for a permission; true grants it.
+    virtual bool permissionRequested(const std::string& origin, Permission permission) = 0;
+};
+
+} // namespace toolkit
