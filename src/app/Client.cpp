@@ -26,7 +26,9 @@ bool onSomeWorkArea(const toolkit::PixelRect& window,
 } // namespace
 
 // `tray` refers to frmMain before frmMain is constructed; it only uses it after start-up.
-Client::Client() : tray(startup.traydata, frmMain), frmMain(startup, tray, Form2, Form1) {}
+Client::Client()
+    : Form2(startup.alerts), tray(startup.traydata, frmMain), frmMain(startup, tray, Form2, Form1) {
+}
 
 void Client::Main() {
     if (toolkit::App::prevInstance()) {

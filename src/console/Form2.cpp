@@ -6,8 +6,11 @@
 
 namespace console {
 
-Form2::Form2()
-    : toolkit::Form({"Orvane在线客服", kClientWidth, kClientHeight, toolkit::IconId::Normal}) {}
+Form2::Form2(const common::AlertSettings& alerts)
+    : toolkit::Form({"Orvane在线客服", kClientWidth, kClientHeight, toolkit::IconId::Normal}),
+      m_permissions(alerts) {
+    WebBrowser1.setEvents(&m_events);
+}
 
 void Form2::onLoad() {
     const std::string path = toolkit::App::path() + "\\" + "exit.jpg";

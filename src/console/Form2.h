@@ -2,8 +2,13 @@
 
 // The console window: the large window with the agent's main page. It runs nothing of its own;
 // it only hides itself when minimised. Closing it unloads it, browser and page included, and
-// the next opening creates it anew.
+// the next opening creates it anew. The page windows its page opens, and the rules for what its
+// browser and the login window's are asked (PageEvents), live as long as the client.
 
+#include "PageEvents.h"
+#include "PagePermissions.h"
+#include "PageWindows.h"
+#include "common/AlertSettings.h"
 #include "toolkit/Form.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/WebBrowser.h"
@@ -26,7 +31,9 @@ inline constexpr int kPictureHeight = 375;
 
 class Form2 : public toolkit::Form {
 public:
-    Form2();
+    // The alert settings decide whether pages may send notifications; they are read when a
+    // page asks.
+    explicit Form2(const common::AlertSettings& alerts);
 
     toolkit::WebBrowser WebBrowser1{*this, 0, 0, kBrowserWidth, kBrowserHeight};
     toolkit::PictureBox Picture1{*this, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight};
@@ -39,12 +46,19 @@ public:
     // Runs at the end of every opening.
     void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
 
+    // The page windows, and the permissions every page of the client is given.
+    PageWindows& pageWindows() { return m_pageWindows; }
+    const PagePermissions& permissions() const { return m_permissions; }
+
 private:
     friend void OpenConsole(Form2& console);
 
     void onLoad() override;
     void onResize() override;
 
+    PagePermissions m_permissions;
+    PageWindows m_pageWindows{m_permissions};
+    PageEvents m_events{m_pageWindows, m_permissions};
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
 };

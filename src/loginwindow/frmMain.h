@@ -8,6 +8,7 @@
 #include "ShowYourself.h"
 #include "SignInAgain.h"
 #include "common/AlertSettings.h"
+#include "console/PageEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -114,6 +115,7 @@ private:
     watch::Attention m_attention;
     watch::AlertNotice m_notice;
     ShowYourself m_showYourself;
+    console::PageEvents m_pageEvents;
 };
 
 } // namespace loginwindow

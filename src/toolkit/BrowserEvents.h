@@ -47,7 +47,17 @@ struct NewWindowRequest {
     int height = 0;
 };
 
-enum class Permission { Notifications, Geolocation, Camera, Microphone, Screen, Other };
+enum class Permission {
+    Notifications,
+    // Sound that starts without a click (<audio autoplay>, a chime from a script). A platform
+    // asks it for each page it loads, frames included, with the page's own origin.
+    Autoplay,
+    Geolocation,
+    Camera,
+    Microphone,
+    Screen,
+    Other,
+};
 
 class BrowserEvents {
 public:

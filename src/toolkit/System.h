@@ -70,6 +70,14 @@ public:
                                        DWORD* returnLength) = 0;
     virtual BOOL ExitWindowsEx(UINT flags, DWORD reason) = 0;
 
+    // Hands a document or an address to the program the desktop opens it with (operation
+    // "open"; the other arguments as the system's call takes them, null where unused): an http or
+    // https address to the default browser, a mailto: address to the default mail program. The
+    // address goes to that program as one argument, never through a shell. Above
+    // kShellExecuteSucceeded when the desktop took it; the program itself starts on its own.
+    virtual HINSTANCE ShellExecuteA(HWND hWnd, const char* operation, const char* file,
+                                    const char* parameters, const char* directory, int showCmd) = 0;
+
     // A line for whoever looks after the client: the debugger's output on Windows, standard
     // error elsewhere.
     virtual void OutputDebugStringA(const char* text) = 0;

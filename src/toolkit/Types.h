@@ -32,6 +32,10 @@ using HANDLE = std::uintptr_t;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
+// ShellExecuteA's result: a value above 32 when the system took the request.
+using HINSTANCE = std::uintptr_t;
+inline constexpr HINSTANCE kShellExecuteSucceeded = 32; // results above it are success
+
 // The toolkit's booleans are 16-bit integers, true = -1 and false = 0.
 using Bool16 = std::int16_t;
 inline constexpr Bool16 kTrue = -1;
@@ -42,6 +46,7 @@ inline constexpr HWND HWND_TOPMOST = static_cast<HWND>(-1);
 inline constexpr HWND HWND_BROADCAST = 0xFFFF;
 inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int SW_SHOWNORMAL = 1;
 
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;

@@ -40,13 +40,7 @@ void SimBrowser::navigate(const std::string& url) {
     }
     m_platform.record(Navigate{m_owner, url});
     m_navigations.push_back(url);
-    m_platform.clock().cancel(m_pending);
-    m_pending =
-        m_platform.clock().schedule(m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
-            m_pending = 0;
-            const auto it = m_platform.pageTitles.find(url);
-            showPage(url, it == m_platform.pageTitles.end() ? std::string() : it->second);
-        });
+    loadLater(url);
 }
 
 void SimBrowser::showHtml(const std::string& html) {
@@ -63,8 +57,65 @@ void SimBrowser::showHtml(const std::string& html) {
 
 void SimBrowser::showPage(const std::string& url, const std::string& title) {
     m_url = url;
+    const bool changed = title != m_title;
     m_title = title;
     m_html.clear();
+    if (changed && m_events) {
+        m_events->TitleChange(title);
+    }
+}
+
+void SimBrowser::loadLater(const std::string& url) {
+    m_platform.clock().cancel(m_pending);
+    m_pending =
+        m_platform.clock().schedule(m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
+            m_pending = 0;
+            const auto it = m_platform.pageTitles.find(url);
+            showPage(url, it == m_platform.pageTitles.end() ? std::string() : it->second);
+        });
+}
+
+void SimBrowser::click(const std::string& url, bool newWindow) {
+    m_platform.checkRunning("click");
+    if (!m_events) {
+        if (!newWindow) {
+            loadLater(url);
+        }
+        return;
+    }
+    if (!m_events->BeforeNavigate2(url, newWindow)) {
+        return;
+    }
+    if (!newWindow) {
+        loadLater(url);
+        return;
+    }
+    if (auto* opened = dynamic_cast<SimBrowser*>(m_events->NewWindow3({url, 0, 0}))) {
+        opened->loadLater(url);
+    }
+}
+
+void SimBrowser::windowOpen(const std::string& url, int width, int height, bool fromClick) {
+    m_platform.checkRunning("windowOpen");
+    if (!fromClick || !m_events || !m_events->BeforeNavigate2(url, true)) {
+        return;
+    }
+    if (auto* opened = dynamic_cast<SimBrowser*>(m_events->NewWindow3({url, width, height}))) {
+        opened->loadLater(url);
+    }
+}
+
+void SimBrowser::windowClose() {
+    m_platform.checkRunning("windowClose");
+    // The handler may destroy this browser: nothing of it is touched afterwards.
+    if (m_events) {
+        m_events->WindowClosing();
+    }
+}
+
+bool SimBrowser::askPermission(const std::string& origin, toolkit::Permission permission) {
+    m_platform.checkRunning("askPermission");
+    return m_events && m_events->permissionRequested(origin, permission);
 }
 
 SimTransfer::SimTransfer(SimPlatform& platform, toolkit::HWND owner)

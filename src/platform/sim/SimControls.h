@@ -22,8 +22,22 @@ public:
     // What the page's events reach, for a test that plays the page; null when none were given.
     toolkit::BrowserEvents* events() const { return m_events; }
 
-    // The page's own doing (a login that moves on to the next page, say).
+    // The page's own doing (a login that moves on to the next page, a redirect, a script that
+    // sets location, say): the browser asks nothing and reports the new title.
     void showPage(const std::string& url, const std::string& title);
+
+    // The agent clicks a link to url, with a target that opens a new window when newWindow is
+    // true. As a real browser: the events are asked first; without events a link loads in place
+    // and a new window is dropped.
+    void click(const std::string& url, bool newWindow);
+    // The page calls window.open(url) with the size given (0 where not), from a click of the
+    // agent's or from a script of its own. A script's own window is blocked, as the browsers'
+    // popup blockers do, and asks nothing.
+    void windowOpen(const std::string& url, int width, int height, bool fromClick);
+    // The page calls window.close().
+    void windowClose();
+    // A page of origin asks for a permission; what the events answered (false without events).
+    bool askPermission(const std::string& origin, toolkit::Permission permission);
     const std::vector<std::string>& navigations() const { return m_navigations; }
     const std::string& url() const { return m_url; }
     // The client's own page shown now, "" while the page is one from an address.
@@ -32,6 +46,9 @@ public:
     bool failNextNavigation = false;
 
 private:
+    // Loads an address that the page itself (not the client) asked for, after the load time.
+    void loadLater(const std::string& url);
+
     SimPlatform& m_platform;
     toolkit::HWND m_owner;
     std::string m_url;

@@ -213,6 +213,10 @@ void describe(std::ostream& out, const ExitWindowsEx& e) {
 void describe(std::ostream& out, const OutputDebugStringA& e) {
     Fields(out, e.kName)("text", e.text);
 }
+void describe(std::ostream& out, const ShellExecuteA& e) {
+    Fields(out, e.kName)("hWnd", e.hWnd)("operation", e.operation)("file", e.file)(
+        "parameters", e.parameters)("directory", e.directory)("showCmd", e.showCmd);
+}
 void describe(std::ostream& out, const LogEvent& e) {
     Fields(out, e.kName)("text", e.text);
 }

@@ -255,6 +255,18 @@ struct OutputDebugStringA {
     CallText text;
     bool operator==(const OutputDebugStringA&) const = default;
 };
+// A document or address handed to the desktop's program for it, as the client passed it (ANSI
+// code page).
+struct ShellExecuteA {
+    static constexpr std::string_view kName = "ShellExecuteA";
+    toolkit::HWND hWnd;
+    CallText operation;
+    CallText file;
+    CallText parameters;
+    CallText directory;
+    int showCmd;
+    bool operator==(const ShellExecuteA&) const = default;
+};
 // A line of the support log, as the client passed it (UTF-8).
 struct LogEvent {
     static constexpr std::string_view kName = "LogEvent";
@@ -298,16 +310,15 @@ struct BalloonClicked {
     bool operator==(const BalloonClicked&) const = default;
 };
 
-using Event =
-    std::variant<WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
-                 WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated,
-                 End, AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture,
-                 InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
-                 SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
-                 GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
-                 GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
-                 AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
+using Event = std::variant<
+    WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
+    WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated, End,
+    AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture, InitCommonControls, SetWindowPos,
+    GetWindowLongA, SetWindowLongA, SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
+    GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
+    GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
+    AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
+    BalloonClicked, OutputDebugStringA, ShellExecuteA, LogEvent, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

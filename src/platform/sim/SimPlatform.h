@@ -136,6 +136,8 @@ public:
     bool otherCopyAnswers = true;
 
     // --- what the test observes -----------------------------------------------------------
+    // The addresses the desktop's programs were given (ShellExecuteA), in order.
+    std::vector<std::string> desktopOpened;
     SimClock& clock() { return m_clock; }
     bool ended() const { return m_ended; }
     SimLog& log() { return m_log; }

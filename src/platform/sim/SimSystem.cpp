@@ -307,6 +307,26 @@ toolkit::BOOL SimSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
     return before ? 1 : 0;
 }
 
+toolkit::HINSTANCE SimSystem::ShellExecuteA(toolkit::HWND hWnd, const char* operation,
+                                            const char* file, const char* parameters,
+                                            const char* directory, int showCmd) {
+    m_platform.record(sim::ShellExecuteA{hWnd, text(operation), text(file), text(parameters),
+                                         text(directory), showCmd});
+    // The simulated desktop has a browser and a mail program and nothing else, as the machine
+    // of an agent who installed nothing more; the system's "no program for it" is 31.
+    constexpr toolkit::HINSTANCE kNoAssociation = 31;
+    constexpr toolkit::HINSTANCE kStarted = 42;
+    const std::string address = file ? file : "";
+    const bool known = address.starts_with("http://") || address.starts_with("https://") ||
+                       address.starts_with("mailto:");
+    const bool open = !operation || std::string_view(operation) == "open";
+    if (!open || !known) {
+        return kNoAssociation;
+    }
+    m_platform.desktopOpened.push_back(address);
+    return kStarted;
+}
+
 void SimSystem::OutputDebugStringA(const char* line) {
     m_platform.record(sim::OutputDebugStringA{text(line)});
 }

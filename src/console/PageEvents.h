@@ -1,0 +1,47 @@
+#pragma once
+
+// What the client does with what a page asks of its browser, for every browser of the client:
+// the login window's, the console's and the page windows'. Each concern is a piece of its own:
+// where a clicked link goes (LinkRoute), the new windows (PageWindows), the permissions
+// (PagePermissions); a page window's caption and close are the window's own (PageWindow).
+//
+// Contract: one object per browser, given to it with setEvents and living at least as long as
+// the browser; called on the user-interface thread from the message loop (BrowserEvents.h).
+
+#include "toolkit/BrowserEvents.h"
+
+#include <string>
+
+namespace toolkit {
+class Form;
+}
+
+namespace console {
+
+class PageWindows;
+class PagePermissions;
+
+class PageEvents final : public toolkit::BrowserEvents {
+public:
+    // `pageWindow` is the page window whose caption follows its page's title and which its page
+    // may close; null for the login window and the console, whose captions and lives are their
+    // own (the login watch reads the login window's title itself).
+    PageEvents(PageWindows& pages, const PagePermissions& permissions,
+               toolkit::Form* pageWindow = nullptr)
+        : m_pages(pages), m_permissions(permissions), m_pageWindow(pageWindow) {}
+
+    bool BeforeNavigate2(const std::string& url, bool newWindow) override;
+    toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest& request) override;
+    // The browser's own page for a failed load stays; the client's own is another piece's.
+    void NavigateError(const toolkit::LoadFailure&) override {}
+    void TitleChange(const std::string& title) override;
+    void WindowClosing() override;
+    bool permissionRequested(const std::string& origin, toolkit::Permission permission) override;
+
+private:
+    PageWindows& m_pages;
+    const PagePermissions& m_permissions;
+    toolkit::Form* m_pageWindow;
+};
+
+} // namespace console
