@@ -58,7 +58,7 @@ private:
 
     PagePermissions m_permissions;
     PageWindows m_pageWindows{m_permissions};
-    PageEvents m_events{m_pageWindows, m_permissions};
+    PageEvents m_events{PageEvents::Role::Console, *this, m_pageWindows, m_permissions};
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
 };

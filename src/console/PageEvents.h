@@ -23,12 +23,15 @@ class PagePermissions;
 
 class PageEvents final : public toolkit::BrowserEvents {
 public:
-    // `pageWindow` is the page window whose caption follows its page's title and which its page
-    // may close; null for the login window and the console, whose captions and lives are their
-    // own (the login watch reads the login window's title itself).
-    PageEvents(PageWindows& pages, const PagePermissions& permissions,
-               toolkit::Form* pageWindow = nullptr)
-        : m_pages(pages), m_permissions(permissions), m_pageWindow(pageWindow) {}
+    // Whose browser it is. A page window's caption follows its page's title and its page may
+    // close it; the login window's and the console's captions and lives are their own (the login
+    // watch reads the login window's title itself). A click on a page's notification brings the
+    // console or the page window to the front; the login window stays hidden after the login.
+    enum class Role { LoginWindow, Console, PageWindow };
+
+    PageEvents(Role role, toolkit::Form& window, PageWindows& pages,
+               const PagePermissions& permissions)
+        : m_role(role), m_window(window), m_pages(pages), m_permissions(permissions) {}
 
     bool BeforeNavigate2(const std::string& url, bool newWindow) override;
     toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest& request) override;
@@ -37,11 +40,13 @@ public:
     void TitleChange(const std::string& title) override;
     void WindowClosing() override;
     bool permissionRequested(const std::string& origin, toolkit::Permission permission) override;
+    void NotificationClicked() override;
 
 private:
+    Role m_role;
+    toolkit::Form& m_window;
     PageWindows& m_pages;
     const PagePermissions& m_permissions;
-    toolkit::Form* m_pageWindow;
 };
 
 } // namespace console

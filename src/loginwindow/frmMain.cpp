@@ -33,7 +33,8 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
       m_balloon(*this, console), m_dutyNotice(m_balloon), m_attention(console, tray),
       m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
       m_showYourself(*this, tray, console),
-      m_pageEvents(console.pageWindows(), console.permissions()) {
+      m_pageEvents(console::PageEvents::Role::LoginWindow, *this, console.pageWindows(),
+                   console.permissions()) {
     // The login page's links follow the console's rules; its title stays the login watch's.
     WebBrowser1.setEvents(&m_pageEvents);
     // Notify=0 keeps this one away too: the agent asked for no notifications at all.

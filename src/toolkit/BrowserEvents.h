@@ -88,6 +88,9 @@ public:
 
     // A page of origin (scheme://host[:port]) asks for a permission; true grants it.
     virtual bool permissionRequested(const std::string& origin, Permission permission) = 0;
+
+    // The agent clicked a desktop notification that the page sent (the Notification API).
+    virtual void NotificationClicked() = 0;
 };
 
 } // namespace toolkit

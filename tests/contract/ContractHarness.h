@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace toolkit::test {
 
@@ -80,6 +81,12 @@ public:
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;
+
+    // The addresses that the desktop's programs for http, https and mailto were given so far,
+    // in order. The harness puts a stand-in of its own in place of each (on Linux registered
+    // through the test's own XDG folders, under Wine through the Linux desktop's xdg-open and
+    // xdg-email), so that nothing of the machine's own opens.
+    virtual std::vector<std::string> desktopOpened() = 0;
 
     // False where the browser cannot render pages (Wine has no HTML engine on Debian), so page
     // titles stay empty.

@@ -13,6 +13,7 @@
 #include "toolkit/TransferBounds.h"
 #include "toolkit/WebBrowser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -577,6 +578,32 @@ TEST_F(Contract, AskingForAttentionLeavesTheWindowAsItWas) {
     EXPECT_EQ(shown.windowState(), 0);
     // A request never shows a window by itself.
     EXPECT_FALSE(hidden.visible());
+}
+
+TEST_F(Contract, AnAddressGoesToTheDesktopsProgramForItsSchemeAsOneArgument) {
+    toolkit::System& sys = toolkit::system();
+    // The characters a shell would act on stay part of the address.
+    const std::vector<std::string> addresses = {
+        "http://127.0.0.1:9/order?id=7&x=$(touch%20oops);y",
+        "https://127.0.0.1:9/a%20b#part",
+        "mailto:visitor@example.com?subject=Order%207",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_GT(sys.ShellExecuteA(0, "open", sys.toAnsi(address).c_str(), nullptr, nullptr,
+                                    toolkit::SW_SHOWNORMAL),
+                  toolkit::kShellExecuteSucceeded);
+    }
+    ASSERT_TRUE(harness->pumpUntil(
+        [&] { return harness->desktopOpened().size() >= addresses.size(); }, kPatienceMs));
+    std::vector<std::string> opened = harness->desktopOpened();
+    std::sort(opened.begin(), opened.end());
+    std::vector<std::string> expected = addresses;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
+    EXPECT_LE(sys.ShellExecuteA(0, "open", "zz-nothing-opens:this", nullptr, nullptr,
+                                toolkit::SW_SHOWNORMAL),
+              toolkit::kShellExecuteSucceeded);
 }
 
 TEST_F(Contract, AnsiConversionGoesBothWays) {

@@ -10,7 +10,9 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <glib.h>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -65,6 +67,49 @@ public:
 private:
     int m_socket;
     int m_port = 0;
+};
+
+// A stand-in for the desktop's programs for http, https and mailto addresses, registered in the
+// test's own XDG folders (tests/support/x-session.sh gives each test fresh ones): a desktop file
+// whose program appends the address it is given to a file, one a line.
+class DesktopStandIn {
+public:
+    DesktopStandIn() {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (!data || !config) {
+            throw std::runtime_error("the test's session names no XDG folders");
+        }
+        const std::filesystem::path applications = std::filesystem::path(data) / "applications";
+        std::filesystem::create_directories(applications);
+        std::filesystem::create_directories(config);
+        m_record = std::filesystem::path(data) / "orvanekf-desktop-opened";
+        std::filesystem::remove(m_record);
+        const std::filesystem::path script = std::filesystem::path(data) / "orvanekf-open.sh";
+        std::ofstream(script) << "printf '%s\\n' \"$1\" >> '" << m_record.string() << "'\n";
+        std::ofstream(applications / "orvanekf-standin.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Stand-in\nNoDisplay=true\n"
+            << "Exec=/bin/sh " << script.string() << " %u\n"
+            << "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+               "x-scheme-handler/mailto;\n";
+        std::ofstream(std::filesystem::path(config) / "mimeapps.list")
+            << "[Default Applications]\n"
+            << "x-scheme-handler/http=orvanekf-standin.desktop\n"
+            << "x-scheme-handler/https=orvanekf-standin.desktop\n"
+            << "x-scheme-handler/mailto=orvanekf-standin.desktop\n";
+    }
+
+    std::vector<std::string> opened() const {
+        std::vector<std::string> lines;
+        std::ifstream in(m_record);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    std::filesystem::path m_record;
 };
 
 struct Posted {
@@ -124,6 +169,7 @@ public:
     }
 
     std::string folder() override { return m_folder; }
+    std::vector<std::string> desktopOpened() override { return m_desktop.opened(); }
     // The contract's session has no notification server, and without one the GTK platform's
     // balloon returns 0 (tests/platform/gtk has the balloon against a server of its own).
     bool notificationCallsArePlaceholders() override { return true; }
@@ -142,6 +188,7 @@ private:
 
     platform::gtk::GtkPlatform m_platform;
     RefusingPort m_refusing;
+    DesktopStandIn m_desktop;
     std::string m_folder;
     // Messages posted and perhaps not yet delivered; those left over are dropped with the
     // harness, as a test's windows are gone by then.

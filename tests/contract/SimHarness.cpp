@@ -99,6 +99,7 @@ public:
         m_sim.send(hWnd, msg, wParam, lParam);
     }
     std::string folder() override { return m_sim.appPath(); }
+    std::vector<std::string> desktopOpened() override { return m_sim.desktopOpened; }
 
     void pageTitle(const std::string& url, const std::string& title) {
         m_sim.pageTitles[url] = title;

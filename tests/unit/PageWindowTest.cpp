@@ -318,5 +318,29 @@ TEST(PagePermissions, OnlyTheHelpDesksOwnSiteMayNotifyAndPlaySoundAndNobodyMoreT
     }
 }
 
+TEST(PagePermissions, AClickOnAPagesNotificationBringsItsWindowBackWithItsPageAsItWas) {
+    ClientFixture f;
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(1000);
+    f.sim.guard([&] { f.consoleBrowser()->click(own("/Lumrek/chat.asp?id=4"), true); });
+    f.sim.advance(1000);
+    ASSERT_EQ(pageWindows(f).size(), 1u);
+    const toolkit::HWND page = pageWindows(f)[0]->hWnd();
+    f.sim.minimise(f.client->Form2.hWnd());
+    ASSERT_FALSE(f.console()->visible());
+
+    f.sim.guard([&] { f.consoleBrowser()->clickNotification(); });
+    EXPECT_TRUE(f.console()->visible());
+    EXPECT_EQ(f.sim.foreground, f.client->Form2.hWnd());
+    EXPECT_EQ(f.consoleBrowser()->navigations().size(), 1u);
+
+    f.sim.guard([&] { f.sim.browser(page)->clickNotification(); });
+    EXPECT_EQ(f.sim.foreground, page);
+
+    // The login window stays out of sight after the login, whatever its page sends.
+    f.sim.guard([&] { f.loginBrowser().clickNotification(); });
+    EXPECT_FALSE(f.loginWindow().visible());
+}
+
 } // namespace
 } // namespace app::test

@@ -3,6 +3,7 @@
 #include "LoginManager.h"
 #include "platform/common/ProfileFile.h"
 #include "platform/common/WindowSlots.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GtkPlatform.h"
 #include "platform/gtk/session/AnsiText.h"
 #include "platform/gtk/session/ClientBusName.h"
@@ -352,6 +353,35 @@ toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {
                              (info->dwFlags & toolkit::FLASHW_TIMERNOFG) ==
                                  toolkit::FLASHW_TIMERNOFG);
     return wasActive ? 1 : 0;
+}
+
+toolkit::HINSTANCE GtkSystem::ShellExecuteA(toolkit::HWND, const char* operation, const char* file,
+                                            const char*, const char*, int) {
+    // The values the system's call gives for these failures.
+    constexpr toolkit::HINSTANCE kFileNotFound = 2;
+    constexpr toolkit::HINSTANCE kNoAssociation = 31;
+    constexpr toolkit::HINSTANCE kStarted = 42;
+    if ((operation && std::strcmp(operation, "open") != 0) || !file) {
+        return kNoAssociation;
+    }
+    const std::string uri = fromAnsi(file);
+    if (!g_uri_peek_scheme(uri.c_str())) {
+        return kFileNotFound;
+    }
+    // GIO starts the program with the address as one argument of its command line (or hands it
+    // over D-Bus to a program that is activated so), never through a shell. The launch context
+    // gives the program the display and the time of the agent's click, so that its window may
+    // come to the front.
+    GObjectPtr<GdkAppLaunchContext> context =
+        adopt(gdk_display_get_app_launch_context(gdk_display_get_default()));
+    gdk_app_launch_context_set_timestamp(context.get(), gtk_get_current_event_time());
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.get()),
+                                           &error)) {
+        g_error_free(error);
+        return kNoAssociation;
+    }
+    return kStarted;
 }
 
 void GtkSystem::OutputDebugStringA(const char* text) {

@@ -60,6 +60,10 @@ public:
                                         toolkit::TOKEN_PRIVILEGES2* previousState,
                                         toolkit::DWORD* returnLength) override;
     toolkit::BOOL ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) override;
+    // GIO's program for the address's scheme, as gtk_show_uri_on_window() finds and starts it.
+    toolkit::HINSTANCE ShellExecuteA(toolkit::HWND hWnd, const char* operation, const char* file,
+                                     const char* parameters, const char* directory,
+                                     int showCmd) override;
     void OutputDebugStringA(const char* text) override;
     void GetLocalTime(toolkit::SYSTEMTIME* time) override;
 

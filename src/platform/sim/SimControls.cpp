@@ -113,6 +113,13 @@ void SimBrowser::windowClose() {
     }
 }
 
+void SimBrowser::clickNotification() {
+    m_platform.checkRunning("clickNotification");
+    if (m_events) {
+        m_events->NotificationClicked();
+    }
+}
+
 bool SimBrowser::askPermission(const std::string& origin, toolkit::Permission permission) {
     m_platform.checkRunning("askPermission");
     return m_events && m_events->permissionRequested(origin, permission);

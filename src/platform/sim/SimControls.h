@@ -36,6 +36,8 @@ public:
     void windowOpen(const std::string& url, int width, int height, bool fromClick);
     // The page calls window.close().
     void windowClose();
+    // The agent clicks a desktop notification that the page sent.
+    void clickNotification();
     // A page of origin asks for a permission; what the events answered (false without events).
     bool askPermission(const std::string& origin, toolkit::Permission permission);
     const std::vector<std::string>& navigations() const { return m_navigations; }

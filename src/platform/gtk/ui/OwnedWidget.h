@@ -30,6 +30,8 @@ public:
     OwnedWidget& operator=(const OwnedWidget&) = delete;
 
     GtkWidget* get() const { return m_widget; }
+    // Lets the widget go without destroying it: the caller takes the reference.
+    GtkWidget* release() { return std::exchange(m_widget, nullptr); }
 
     void reset() {
         if (m_widget) {

@@ -1,17 +1,40 @@
 #include "platform/gtk/web/BrowserView.h"
 
+#include "platform/gtk/web/PageRequests.h"
+
 #include <webkit2/webkit2.h>
 
 namespace platform::gtk {
+
+namespace {
+
+// Where a view keeps its browser, for what reaches the view after the browser may be gone.
+constexpr char kBrowserKey[] = "orvanekf-browser";
+
+} // namespace
 
 BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                          const toolkit::PixelRect& bounds)
     : m_family(family), m_view(family.join(*this)) {
     GtkWidget* view = m_view.get();
+    g_object_set_data(G_OBJECT(view), kBrowserKey, this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&BrowserView::onProcessTerminated),
                      this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&BrowserView::onLoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&BrowserView::onLoadFailed), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&BrowserView::onDecidePolicy), this);
+    g_signal_connect(view, "create", G_CALLBACK(&BrowserView::onCreate), this);
+    g_signal_connect(view, "close", G_CALLBACK(&BrowserView::onClose), this);
+    g_signal_connect(view, "notify::title", G_CALLBACK(&BrowserView::onTitle), this);
+    g_signal_connect(view, "permission-request", G_CALLBACK(&BrowserView::onPermissionRequest),
+                     this);
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(&BrowserView::onQueryPermission),
+                     this);
+    g_signal_connect(view, "show-notification", G_CALLBACK(&BrowserView::onShowNotification),
+                     this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&BrowserView::onContextMenu), this);
+    g_signal_connect(view, "context-menu-dismissed",
+                     G_CALLBACK(&BrowserView::onContextMenuDismissed), this);
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
     gtk_layout_put(clientArea, view, bounds.x, bounds.y);
     gtk_widget_show(view);
@@ -21,7 +44,11 @@ BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
 }
 
 BrowserView::~BrowserView() {
+    g_object_set_data(G_OBJECT(m_view.get()), kBrowserKey, nullptr);
     g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    if (m_waiting.get()) {
+        g_signal_handlers_disconnect_by_data(m_waiting.get(), this);
+    }
     m_family.leave(*this);
 }
 
@@ -85,6 +112,109 @@ void BrowserView::loadPageAgain() {
         m_family.load(*this,
                       [this, address] { webkit_web_view_load_uri(webView(), address.c_str()); });
     }
+}
+
+
+gboolean BrowserView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+    return decideNavigation(decision, type, static_cast<BrowserView*>(self)->m_events);
+}
+
+GtkWidget* BrowserView::onCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                                 gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    // A window that a script opens by itself is dropped, as WebKit drops it without a handler;
+    // so is a second one while the first still waits.
+    const bool agents = webkit_navigation_action_is_user_gesture(action) || browser->m_menuOpen;
+    if (!browser->m_events || !agents || browser->m_waiting.get()) {
+        return nullptr;
+    }
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    if (!browser->m_events->BeforeNavigate2(url, true)) {
+        return nullptr;
+    }
+    browser->m_waiting = OwnedWidget(browser->m_family.relatedTo(view));
+    browser->m_waitingAddress = url;
+    g_signal_connect(browser->m_waiting.get(), "ready-to-show",
+                     G_CALLBACK(&BrowserView::onReadyToShow), browser);
+    return browser->m_waiting.get();
+}
+
+void BrowserView::onReadyToShow(WebKitWebView*, gpointer self) {
+    static_cast<BrowserView*>(self)->openWaitingWindow();
+}
+
+void BrowserView::openWaitingWindow() {
+    OwnedWidget waiting = std::move(m_waiting);
+    g_signal_handlers_disconnect_by_data(waiting.get(), this);
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(
+        webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(waiting.get())), &geometry);
+    const toolkit::NewWindowRequest request{m_waitingAddress, geometry.width, geometry.height};
+    m_family.offer(waiting.get());
+    toolkit::BrowserEvents* events = m_events;
+    // The window the client makes for it takes the view, which its container then holds; our
+    // own reference goes with `waiting`, destroying the view only where nobody took it.
+    events->NewWindow3(request);
+    if (!m_family.withdraw()) {
+        g_object_unref(waiting.release());
+    }
+}
+
+void BrowserView::onClose(WebKitWebView*, gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    if (browser->m_events) {
+        // The handler may destroy this browser: nothing of it is touched afterwards.
+        browser->m_events->WindowClosing();
+    }
+}
+
+void BrowserView::onTitle(GObject*, GParamSpec*, gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    if (browser->m_events) {
+        browser->m_events->TitleChange(browser->locationName());
+    }
+}
+
+gboolean BrowserView::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                          gpointer self) {
+    answerPermission(view, request, static_cast<BrowserView*>(self)->m_events);
+    return TRUE;
+}
+
+gboolean BrowserView::onQueryPermission(WebKitWebView*, WebKitPermissionStateQuery* query,
+                                        gpointer self) {
+    return answerPermissionQuery(query, static_cast<BrowserView*>(self)->m_events);
+}
+
+gboolean BrowserView::onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                         gpointer) {
+    // WebKit's own handler sends it to the desktop's notification server; a click on it comes
+    // back as the notification's "clicked". The connection ends with the view, so a click after
+    // the window closed reaches nobody.
+    g_signal_connect_object(notification, "clicked",
+                            G_CALLBACK(&BrowserView::onNotificationClicked), view,
+                            G_CONNECT_DEFAULT);
+    return FALSE;
+}
+
+void BrowserView::onNotificationClicked(WebKitNotification*, gpointer view) {
+    auto* browser = static_cast<BrowserView*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
+    if (browser && browser->m_events) {
+        browser->m_events->NotificationClicked();
+    }
+}
+
+gboolean BrowserView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer self) {
+    static_cast<BrowserView*>(self)->m_menuOpen = true;
+    trimContextMenu(menu);
+    return FALSE;
+}
+
+void BrowserView::onContextMenuDismissed(WebKitWebView*, gpointer self) {
+    static_cast<BrowserView*>(self)->m_menuOpen = false;
 }
 
 } // namespace platform::gtk

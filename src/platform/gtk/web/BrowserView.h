@@ -7,6 +7,12 @@
 //
 // Its loads go through the family, which may hold one back until the family's web process runs;
 // when that process ends, the view loads its current page again (see RelatedViews).
+//
+// What the page asks goes to the client's events (BrowserEvents.h; the decisions themselves in
+// PageRequests). A new window that the agent's click asks for is a view related to this one,
+// which WebKit starts loading at once: it waits, out of any window, until WebKit says it is
+// ready to show and has given the window's size, and is then offered to the family for the
+// browser that NewWindow3 makes (the next BrowserView to join takes it).
 
 #include "platform/gtk/ui/OwnedWidget.h"
 #include "platform/gtk/web/RelatedViews.h"
@@ -36,6 +42,25 @@ private:
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                  GError* error, gpointer self);
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                               gpointer self);
+    static void onReadyToShow(WebKitWebView* opened, gpointer self);
+    static void onClose(WebKitWebView* view, gpointer self);
+    static void onTitle(GObject* view, GParamSpec* property, gpointer self);
+    static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        gpointer self);
+    static gboolean onQueryPermission(WebKitWebView* view, WebKitPermissionStateQuery* query,
+                                      gpointer self);
+    static gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                       gpointer self);
+    static void onNotificationClicked(WebKitNotification* notification, gpointer self);
+    static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
+    static void onContextMenuDismissed(WebKitWebView* view, gpointer self);
+    // Gives the view waiting for its window to the client; drops it when the client has none.
+    void openWaitingWindow();
     void loadPageAgain() override;
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
 
@@ -45,6 +70,12 @@ private:
     // The page of the client's own that showHtml() gave, while the view shows it.
     std::optional<std::string> m_ownPage;
     toolkit::BrowserEvents* m_events = nullptr;
+    // The view of a new window that waits for WebKit's ready-to-show, and the address it asked.
+    OwnedWidget m_waiting;
+    std::string m_waitingAddress;
+    // While the context menu is open: its "open link in new window" is the agent's own choice,
+    // which WebKit does not mark as a gesture.
+    bool m_menuOpen = false;
 };
 
 } // namespace platform::gtk

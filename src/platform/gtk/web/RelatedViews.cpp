@@ -24,8 +24,22 @@ const char* whyItEnded(WebKitWebProcessTerminationReason reason) {
 
 } // namespace
 
+GtkWidget* RelatedViews::relatedTo(WebKitWebView* opener) {
+    // As webkit_web_view_new_with_related_view() does it, with the opener's settings and content
+    // manager.
+    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                   webkit_web_view_get_settings(opener), "user-content-manager",
+                                   webkit_web_view_get_user_content_manager(opener), nullptr));
+}
+
 GtkWidget* RelatedViews::join(Member& member) {
     GtkWidget* view = nullptr;
+    if (m_offered) {
+        view = std::exchange(m_offered, nullptr);
+        // The opener's page has committed in the family's process already.
+        m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
+        return view;
+    }
     if (m_members.empty()) {
         const GObjectPtr<WebKitSettings> settings = makeWebSettings();
         view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
@@ -34,10 +48,7 @@ GtkWidget* RelatedViews::join(Member& member) {
         // A related view takes the eldest view's web context with its web process; its
         // settings and content manager are handed over here, as
         // webkit_web_view_new_with_related_view() does.
-        WebKitWebView* eldest = m_members.front().view;
-        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", eldest, "settings",
-                                       webkit_web_view_get_settings(eldest), "user-content-manager",
-                                       webkit_web_view_get_user_content_manager(eldest), nullptr));
+        view = relatedTo(m_members.front().view);
     }
     m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
     return view;

@@ -29,6 +29,7 @@
 #include "platform/gtk/SourceId.h"
 
 #include <functional>
+#include <utility>
 #include <gtk/gtk.h>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -51,8 +52,16 @@ public:
     RelatedViews& operator=(const RelatedViews&) = delete;
 
     // A new web view (a floating reference) for the member, related to the eldest member's
-    // view, or in the shared web context with the client's settings when there is none.
+    // view, or in the shared web context with the client's settings when there is none; or the
+    // view offered for it (offer()), which is already on its way to its page.
     GtkWidget* join(Member& member);
+    // A view not yet of any member, related to `opener`, as WebKit wants the answer to a page's
+    // request for a new window (its `create` signal); a floating reference.
+    GtkWidget* relatedTo(WebKitWebView* opener);
+    // While a view of relatedTo() waits for its window: the next join() takes it instead of
+    // making a new one. withdraw() ends the offer; true when nobody took it.
+    void offer(GtkWidget* view) { m_offered = view; }
+    bool withdraw() { return std::exchange(m_offered, nullptr) != nullptr; }
     void leave(Member& member);
 
     // Starts a load of the member's view now, or once the first load into a starting web
@@ -81,6 +90,7 @@ private:
         WebKitWebView* view;
     };
     std::vector<Entry> m_members;
+    GtkWidget* m_offered = nullptr;
     // How long the views that reported wait for the others before they load again all the same.
     static constexpr guint kStragglerMs = 2000;
 
