@@ -51,6 +51,15 @@ public:
     //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body
+    // and, for the GTK platform's own tests of the pages' requests (the real server only):
+    //   GET {base}click?to=U&how=H a link to U over the whole page: H plain, blank (a target),
+    //                              open (window.open from the click, 420 x 380) or script
+    //                              (window.open at load without a click: titled "opened" or
+    //                              "blocked") or location (a script that sets location at load)
+    //   GET {base}cookie-title     a page titled "cookie: " and the request's Cookie header
+    //   GET {base}notify           a page that asks for notifications, shows one if granted, and
+    //                              is titled "permission " and the answer
+    //   GET {base}notify?frame=U   a page with a frame at U, titled "frame " and the frame's answer
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
     // and a misbehaving server, each fault holding on until the client gives up:
     //   GET {base}hang             reads the request and never answers

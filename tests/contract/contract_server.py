@@ -7,6 +7,7 @@ authority that nobody trusts (its key is gone as soon as it has signed): what a 
 refuse. Prints the two ports on the first line of standard output ("PORT TLSPORT"), then serves
 until killed.
 """
+import html as html_lib
 import http.server
 import os
 import pathlib
@@ -200,6 +201,63 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         "text/html; charset=utf-8",
                         [("Set-Cookie", "session=s3cr3t; Path=/; HttpOnly"),
                          ("Set-Cookie", "lasting=1; Path=/; Max-Age=3600")])
+        elif name == "click":
+            # A page that is one link over the whole view, so that a click anywhere on it is the
+            # agent's click on the link: to=U, how=plain (in place), blank (target=_blank), open
+            # (window.open from the click, 420 x 380), script (window.open at load, no click) or
+            # location (a script that sets location at load).
+            to = html_lib.escape(query.get("to", [""])[0], quote=True)
+            how = query.get("how", ["plain"])[0]
+            cover = "position:fixed;left:0;top:0;right:0;bottom:0;display:block"
+            # Just after the click the page is titled "clicked": the browser's messages for the
+            # click reach the client before that title does.
+            clicked = "setTimeout(function () { document.title = 'clicked'; }, 0);"
+            script = ""
+            if how == "open":
+                link = ("<a id='l' href='#' style='%s' onclick=\"%s window.open('%s', 'w', "
+                        "'width=420,height=380'); return false;\">open</a>" % (cover, clicked, to))
+            elif how == "script":
+                link = "<p>script</p>"
+                script = ("<script>const w = window.open('%s'); "
+                          "document.title = w ? 'opened' : 'blocked';</script>" % to)
+            elif how == "location":
+                link = "<p>location</p>"
+                script = "<script>location.href = '%s';</script>" % to
+            else:
+                target = " target='_blank'" if how == "blank" else ""
+                link = "<a id='l' href='%s'%s style='%s' onclick=\"%s\">link</a>" % (
+                    to, target, cover, clicked)
+            html = ("<html><head><meta charset='utf-8'><title>click</title></head>"
+                    "<body>%s%s</body></html>" % (link, script))
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
+        elif name == "cookie-title":
+            cookie = html_lib.escape(self.headers.get("Cookie", ""))
+            html = "<html><head><title>cookie: %s</title></head><body></body></html>" % cookie
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
+        elif name == "notify":
+            # Asks for the Notification API and shows one notification where it is granted; its
+            # title says what the request got. With frame=U, the same from a frame at U instead,
+            # which reports its answer to this page.
+            frame = query.get("frame", [""])[0]
+            if frame:
+                body = ("<iframe src='%s'></iframe><script>addEventListener('message', "
+                        "e => { document.title = 'frame ' + e.data; });</script>"
+                        % html_lib.escape(frame, quote=True))
+            else:
+                # As a help desk page asks: the standing permission first, a request only where
+                # there is none yet (WebKit answers a request that no click made with "denied").
+                body = ("<script>(Notification.permission === 'default'"
+                        " ? Notification.requestPermission()"
+                        " : Promise.resolve(Notification.permission)).then(p => {"
+                        " if (p === 'granted') new Notification('From the page',"
+                        " {body: 'A visitor waits'});"
+                        " document.title = 'permission ' + p;"
+                        " if (parent !== window) parent.postMessage(p, '*'); });</script>")
+            html = "<html><head><title>notify</title></head><body>%s</body></html>" % body
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
         elif name == "echo-cookie":
             self.answer(200, self.headers.get("Cookie", "").encode("ascii", "replace"))
         elif name == "goto":

@@ -30,8 +30,7 @@ BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                      this);
     g_signal_connect(view, "query-permission-state", G_CALLBACK(&BrowserView::onQueryPermission),
                      this);
-    g_signal_connect(view, "show-notification", G_CALLBACK(&BrowserView::onShowNotification),
-                     this);
+    g_signal_connect(view, "show-notification", G_CALLBACK(&BrowserView::onShowNotification), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&BrowserView::onContextMenu), this);
     g_signal_connect(view, "context-menu-dismissed",
                      G_CALLBACK(&BrowserView::onContextMenuDismissed), this);
@@ -53,6 +52,7 @@ BrowserView::~BrowserView() {
 }
 
 void BrowserView::navigate(const std::string& url) {
+    grantNotifications(webView(), url, m_events);
     m_lastAddress = url;
     m_ownPage.reset();
     m_family.load(*this, [this, url] { webkit_web_view_load_uri(webView(), url.c_str()); });
@@ -113,7 +113,6 @@ void BrowserView::loadPageAgain() {
                       [this, address] { webkit_web_view_load_uri(webView(), address.c_str()); });
     }
 }
-
 
 gboolean BrowserView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {

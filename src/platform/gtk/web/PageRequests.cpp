@@ -1,5 +1,6 @@
 #include "platform/gtk/web/PageRequests.h"
 
+#include <set>
 #include <vector>
 
 namespace platform::gtk {
@@ -25,16 +26,17 @@ bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType t
         return false;
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string url = uri ? uri : "";
     // Only the agent's own click on a link is routed. A redirect keeps the gesture of the click
     // that started it, and a script that sets location from a click handler has one too; both
     // load as they always have, as do form posts and the page's own navigations.
-    const bool agentsClick =
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        webkit_navigation_action_is_user_gesture(action) &&
-        !webkit_navigation_action_is_redirect(action);
+    const bool agentsClick = webkit_navigation_action_get_navigation_type(action) ==
+                                 WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                             webkit_navigation_action_is_user_gesture(action) &&
+                             !webkit_navigation_action_is_redirect(action);
     if (agentsClick && !events->BeforeNavigate2(url, false)) {
         webkit_policy_decision_ignore(decision);
         return true;
@@ -99,6 +101,27 @@ bool answerPermissionQuery(WebKitPermissionStateQuery* query, toolkit::BrowserEv
     webkit_permission_state_query_finish(query, granted ? WEBKIT_PERMISSION_STATE_GRANTED
                                                         : WEBKIT_PERMISSION_STATE_DENIED);
     return true;
+}
+
+void grantNotifications(WebKitWebView* view, const std::string& uri,
+                        toolkit::BrowserEvents* events) {
+    const std::string origin = originOfUri(uri.c_str());
+    if (!events || origin.empty() ||
+        !events->permissionRequested(origin, toolkit::Permission::Notifications)) {
+        return;
+    }
+    // One list for the web context, which every view of the family shares.
+    static std::set<std::string> granted;
+    if (!granted.insert(origin).second) {
+        return;
+    }
+    GList* allowed = nullptr;
+    for (const std::string& each : granted) {
+        allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(each.c_str()));
+    }
+    webkit_web_context_initialize_notification_permissions(webkit_web_view_get_context(view),
+                                                           allowed, nullptr);
+    g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 void trimContextMenu(WebKitContextMenu* menu) {

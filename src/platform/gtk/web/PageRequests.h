@@ -31,6 +31,15 @@ void answerPermission(WebKitWebView* view, WebKitPermissionRequest* request,
 // what a request would get; true when answered.
 bool answerPermissionQuery(WebKitPermissionStateQuery* query, toolkit::BrowserEvents* events);
 
+// Before the client sends a view to an address: where the events grant that address's origin
+// notifications, the page is given them before it asks. WebKit refuses a
+// Notification.requestPermission() that no click of the agent's made without asking anyone, so
+// a grant on request alone would never reach a page that asks at load. The grant goes into the
+// web context's list, which every view of the family shares and its web process reads when it
+// starts.
+void grantNotifications(WebKitWebView* view, const std::string& uri,
+                        toolkit::BrowserEvents* events);
+
 // context-menu: the items that open a link, frame or picture in place of the page or where the
 // client does not route it, and the inspector's, go.
 void trimContextMenu(WebKitContextMenu* menu);

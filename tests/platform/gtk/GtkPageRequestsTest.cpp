@@ -1,0 +1,273 @@
+// What the pages of GTK browsers ask, answered by the client's own events (console::PageEvents):
+// the agent's clicks against where each went (a page window in the same session, the desktop's
+// program for the address, or nowhere), the navigations that stay inside, and the Notification
+// API. The help desk's own site is the contract server at 127.0.0.1; the same server at
+// "localhost" is another site.
+
+#include "GtkTestSupport.h"
+#include "StandInProcess.h"
+#include "common/AlertSettings.h"
+#include "common/BaseAddress.h"
+#include "console/PageEvents.h"
+#include "console/PagePermissions.h"
+#include "console/PageWindow.h"
+#include "console/PageWindows.h"
+#include "toolkit/Form.h"
+#include "toolkit/WebBrowser.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace platform::gtk::test {
+namespace {
+
+// Passes everything on to the client's events and keeps the links the browser asked about.
+class Recorder final : public toolkit::BrowserEvents {
+public:
+    explicit Recorder(toolkit::BrowserEvents& events) : m_events(events) {}
+
+    bool BeforeNavigate2(const std::string& url, bool newWindow) override {
+        asked.push_back(url);
+        return m_events.BeforeNavigate2(url, newWindow);
+    }
+    toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest& request) override {
+        return m_events.NewWindow3(request);
+    }
+    void NavigateError(const toolkit::LoadFailure& failure) override {
+        m_events.NavigateError(failure);
+    }
+    void TitleChange(const std::string& title) override { m_events.TitleChange(title); }
+    void WindowClosing() override { m_events.WindowClosing(); }
+    bool permissionRequested(const std::string& origin, toolkit::Permission permission) override {
+        return m_events.permissionRequested(origin, permission);
+    }
+    void NotificationClicked() override { m_events.NotificationClicked(); }
+
+    std::vector<std::string> asked;
+
+private:
+    toolkit::BrowserEvents& m_events;
+};
+
+// The console as far as its browser goes.
+class ConsoleForm : public toolkit::Form {
+public:
+    ConsoleForm(console::PageWindows& pages, const console::PagePermissions& permissions)
+        : toolkit::Form({"Page requests console", 6000, 4500, toolkit::IconId::Normal}),
+          events(console::PageEvents::Role::Console, *this, pages, permissions), recorder(events) {
+        browser.setEvents(&recorder);
+    }
+
+    toolkit::WebBrowser browser{*this, 0, 0, 6000, 4500};
+    console::PageEvents events;
+    Recorder recorder;
+};
+
+std::string encoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+class PageRequests : public GtkTest {
+protected:
+    PageRequests() { common::useBaseAddress(server.url("/")); }
+
+    // The same server's page as another site's.
+    std::string elsewhere(const std::string& path) {
+        std::string url = server.url(path);
+        url.replace(url.find("127.0.0.1"), 9, "localhost");
+        return url;
+    }
+    std::string clickPage(const std::string& to, const std::string& how) {
+        return server.url("/click?how=" + how + "&to=" + encoded(to));
+    }
+    ::testing::AssertionResult showsTitle(toolkit::WebBrowser& browser, const std::string& title,
+                                          int timeoutMs = kPatienceMs) {
+        if (harness->pumpUntil([&] { return browser.LocationName() == title; }, timeoutMs)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the page's title is \"" << browser.LocationName()
+                                             << "\", not \"" << title << "\"";
+    }
+    // The agent clicks in the middle of the console's page.
+    void clickOn() {
+        const unsigned long window = findWindow("Page requests console");
+        ASSERT_NE(window, 0ul);
+        run("xdotool mousemove --sync --window " + std::to_string(window) + " 200 150 click 1");
+    }
+    // The console with the help desk's session cookie, on `page`.
+    void openWithSession(ConsoleForm& form, const std::string& page) {
+        form.show();
+        form.browser.Navigate(server.url("/set-cookie"));
+        ASSERT_TRUE(showsTitle(form.browser, "set"));
+        form.browser.Navigate(page);
+        ASSERT_TRUE(showsTitle(form.browser, "click"));
+    }
+
+    TestServer server;
+    common::AlertSettings alerts;
+    console::PagePermissions permissions{alerts};
+    console::PageWindows pages{permissions};
+};
+
+enum class Goes { InPlace, PageWindow, Desktop, Nowhere };
+
+TEST_F(PageRequests, EachClickGoesToAPageWindowInTheSessionTheDesktopsProgramOrNowhere) {
+    const std::string cookieTitle = "cookie: session=s3cr3t; lasting=1";
+    struct Case {
+        const char* name;
+        std::string to;
+        const char* how;
+        Goes goes;
+    };
+    const std::vector<Case> cases = {
+        {"own site in place", server.url("/cookie-title"), "plain", Goes::InPlace},
+        {"own site with a target", server.url("/cookie-title"), "blank", Goes::PageWindow},
+        {"own site, window.open from a click", server.url("/cookie-title"), "open",
+         Goes::PageWindow},
+        {"other site in place", elsewhere("/page?title=shop"), "plain", Goes::Desktop},
+        {"other site with a target", elsewhere("/page?title=shop"), "blank", Goes::Desktop},
+        {"other site, window.open from a click", elsewhere("/page?title=shop"), "open",
+         Goes::Desktop},
+        {"a mail address", "mailto:visitor@example.com?subject=Order", "plain", Goes::Desktop},
+        {"a file", "file:///etc/hostname", "plain", Goes::Nowhere},
+        {"an unknown scheme", "zz-unknown:thing", "blank", Goes::Nowhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t desktopBefore = harness->desktopOpened().size();
+        ConsoleForm form(pages, permissions);
+        openWithSession(form, clickPage(c.to, c.how));
+        clickOn();
+        switch (c.goes) {
+        case Goes::InPlace:
+            EXPECT_TRUE(showsTitle(form.browser, cookieTitle));
+            break;
+        case Goes::PageWindow: {
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] {
+                    const auto open = pages.openWindows();
+                    return !open.empty() && open.back()->WebBrowser1.LocationName() == cookieTitle;
+                },
+                kPatienceMs));
+            console::PageWindow& window = *pages.openWindows().back();
+            EXPECT_TRUE(window.visible());
+            ASSERT_TRUE(
+                harness->pumpUntil([&] { return window.caption() == cookieTitle; }, kPatienceMs));
+            if (std::string(c.how) == "open") {
+                const Geometry area = geometry(findWindow(cookieTitle));
+                EXPECT_EQ(area.width, 420);
+                EXPECT_EQ(area.height, 380);
+            }
+            window.unload();
+            break;
+        }
+        case Goes::Desktop:
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] { return harness->desktopOpened().size() > desktopBefore; }, kPatienceMs));
+            EXPECT_EQ(harness->desktopOpened().back(), c.to);
+            break;
+        case Goes::Nowhere:
+            // WebKit itself keeps a page of the network from a file, without asking.
+            ASSERT_TRUE(showsTitle(form.browser, "clicked"));
+            break;
+        }
+        if (c.goes == Goes::Nowhere) {
+            EXPECT_LE(form.recorder.asked.size(), 1u);
+        } else {
+            EXPECT_EQ(form.recorder.asked, std::vector<std::string>{c.to});
+        }
+        if (c.goes != Goes::InPlace) {
+            EXPECT_TRUE(form.browser.LocationName() == "click" ||
+                        form.browser.LocationName() == "clicked")
+                << form.browser.LocationName();
+        }
+        if (c.goes != Goes::Desktop) {
+            EXPECT_EQ(harness->desktopOpened().size(), desktopBefore);
+        }
+        if (c.goes != Goes::PageWindow) {
+            EXPECT_TRUE(pages.openWindows().empty());
+        }
+    }
+}
+
+TEST_F(PageRequests, AWindowThatAScriptOpensWithoutAClickIsBlockedAndAsksNothing) {
+    ConsoleForm form(pages, permissions);
+    form.show();
+    form.browser.Navigate(clickPage(server.url("/cookie-title"), "script"));
+    ASSERT_TRUE(showsTitle(form.browser, "blocked"));
+    EXPECT_TRUE(form.recorder.asked.empty());
+    EXPECT_TRUE(pages.openWindows().empty());
+}
+
+TEST_F(PageRequests, ARedirectAndAScriptedNavigationToAnotherSiteStayInside) {
+    ConsoleForm form(pages, permissions);
+    // The agent's click on the help desk's own link, which the server sends on elsewhere.
+    openWithSession(
+        form, clickPage(server.url("/goto?to=" + encoded(elsewhere("/page?title=sso"))), "plain"));
+    clickOn();
+    ASSERT_TRUE(showsTitle(form.browser, "sso"));
+    form.browser.Navigate(clickPage(elsewhere("/page?title=scripted"), "location"));
+    ASSERT_TRUE(showsTitle(form.browser, "scripted"));
+    EXPECT_EQ(form.recorder.asked.size(), 1u);
+    EXPECT_TRUE(harness->desktopOpened().empty());
+    EXPECT_TRUE(pages.openWindows().empty());
+}
+
+class PageNotifications : public PageRequests {
+protected:
+    void startServer() {
+        notificationServer.send("start");
+        ASSERT_FALSE(notificationServer.waitFor("started").empty());
+    }
+    StandInProcess notificationServer{*harness, StandInProcess::kNotificationServer};
+};
+
+TEST_F(PageNotifications, TheHelpDesksPageNotifiesTheDesktopAndAClickBringsItsWindowBack) {
+    startServer();
+    ConsoleForm form(pages, permissions);
+    form.show();
+    form.browser.Navigate(server.url("/notify"));
+    ASSERT_TRUE(showsTitle(form.browser, "permission granted", 10000));
+    const std::string shown = notificationServer.waitFor("notify ", kPatienceMs);
+    ASSERT_NE(shown.find("\"summary\": \"From the page\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"body\": \"A visitor waits\""), std::string::npos) << shown;
+
+    form.hide();
+    const std::string id = shown.substr(shown.find("\"id\": ") + 6);
+    notificationServer.send("action " + id.substr(0, id.find(',')) + " default");
+    EXPECT_TRUE(harness->pumpUntil([&] { return form.visible(); }, kPatienceMs));
+}
+
+TEST_F(PageNotifications, AFrameOfAnotherOriginGetsNone) {
+    startServer();
+    ConsoleForm form(pages, permissions);
+    form.show();
+    form.browser.Navigate(server.url("/notify?frame=" + encoded(elsewhere("/notify"))));
+    ASSERT_TRUE(showsTitle(form.browser, "frame denied"));
+    EXPECT_EQ(notificationServer.count("notify "), 0u);
+}
+
+TEST_F(PageNotifications, WithNotificationsSwitchedOffTheHelpDesksPageGetsNone) {
+    startServer();
+    alerts.notify = false;
+    ConsoleForm form(pages, permissions);
+    form.show();
+    form.browser.Navigate(server.url("/notify"));
+    ASSERT_TRUE(showsTitle(form.browser, "permission denied"));
+    EXPECT_EQ(notificationServer.count("notify "), 0u);
+}
+
+} // namespace
+} // namespace platform::gtk::test
