@@ -162,8 +162,8 @@ toolkit::BOOL Win32System::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD rea
 toolkit::HINSTANCE Win32System::ShellExecuteA(toolkit::HWND hWnd, const char* operation,
                                               const char* file, const char* parameters,
                                               const char* directory, int showCmd) {
-    return reinterpret_cast<toolkit::HINSTANCE>(::ShellExecuteA(
-        systemWindow(hWnd), operation, file, parameters, directory, showCmd));
+    return reinterpret_cast<toolkit::HINSTANCE>(
+        ::ShellExecuteA(systemWindow(hWnd), operation, file, parameters, directory, showCmd));
 }
 
 void Win32System::OutputDebugStringA(const char* text) {

@@ -44,8 +44,7 @@ private:
                                  GError* error, gpointer self);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
-    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action,
-                               gpointer self);
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static void onReadyToShow(WebKitWebView* opened, gpointer self);
     static void onClose(WebKitWebView* view, gpointer self);
     static void onTitle(GObject* view, GParamSpec* property, gpointer self);

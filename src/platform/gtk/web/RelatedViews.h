@@ -29,8 +29,8 @@
 #include "platform/gtk/SourceId.h"
 
 #include <functional>
-#include <utility>
 #include <gtk/gtk.h>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
