@@ -2,7 +2,9 @@
 
 #include "platform/win32/WideText.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace toolkit::test {
@@ -68,6 +70,26 @@ void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM w
 
 std::string Win32Harness::folder() {
     return platform::win32::fromWide(m_folder.wstring());
+}
+
+// Wine hands an address to the Linux desktop's xdg-open or xdg-email; tests/wine/run_gtest.py
+// puts stand-ins of its own for them first on the Linux PATH, which append each address to the
+// file that ORVANEKF_DESKTOP_OPENED names (a Linux path, reached through Wine's drive Z:).
+std::vector<std::string> Win32Harness::desktopOpened() {
+    std::vector<std::string> lines;
+    const char* record = std::getenv("ORVANEKF_DESKTOP_OPENED");
+    if (!record || !*record) {
+        ADD_FAILURE() << "ORVANEKF_DESKTOP_OPENED names no record of the desktop's stand-ins; "
+                         "run the suite through tests/wine/run_gtest.py";
+        return lines;
+    }
+    std::string path = std::string("Z:") + record;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // Debian has no HTML engine for Wine's browser: requests go out, but no page is shown.

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace toolkit::test {
 
@@ -31,6 +32,7 @@ public:
               toolkit::LPARAM lParam) override;
     std::string folder() override;
     bool rendersPages() override;
+    std::vector<std::string> desktopOpened() override;
     bool reportsBrokenChunking() override;
 
     platform::win32::Win32Platform& win32() { return m_platform; }

@@ -6,10 +6,28 @@
 With --server, the HTTP server SCRIPT (which prints its loopback port on its first line) runs
 for the executable's time, and the environment variable VARIABLE names its base address. The exit status is the executable's, or 77 (skipped)
 when Wine is not installed.
+
+Wine hands the addresses that ShellExecuteA opens to the Linux desktop's xdg-open and xdg-email.
+Stand-ins of the run's own come first on the Linux PATH: each appends its address to a file that
+ORVANEKF_DESKTOP_OPENED names, so that nothing of the machine's own opens.
 """
+
+
+def desktop_stand_ins(folder):
+    """Writes the stand-ins into folder and gives the file they write."""
+    record = pathlib.Path(folder) / "desktop-opened"
+    for name in ("xdg-open", "xdg-email"):
+        script = pathlib.Path(folder) / name
+        script.write_text("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % record)
+        script.chmod(0o755)
+    return record
 import argparse
+import os
+import pathlib
+import shutil
 import subprocess
 import sys
+import tempfile
 
 from orvanekf_test import wine_session
 
@@ -25,7 +43,9 @@ def main():
     def body():
         server = None
         extra_env = {}
+        stand_ins = tempfile.mkdtemp(prefix="orvanekf-desktop-")
         try:
+            extra_env["ORVANEKF_DESKTOP_OPENED"] = str(desktop_stand_ins(stand_ins))
             if args.server:
                 script, variable = args.server
                 server = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE,
@@ -42,11 +62,14 @@ def main():
                 # The second port serves HTTPS with a certificate nobody trusts.
                 extra_env[variable + "_TLS"] = "https://127.0.0.1:%s/" % ports[1]
             with wine_session.WineSession(args.prefix, "gtest") as session:
+                path = session.env.get("PATH", os.environ.get("PATH", ""))
+                extra_env["PATH"] = stand_ins + os.pathsep + path
                 # The executable's own output is the test's: it goes straight to ours.
                 process = session.start(args.exe, "--gtest_color=no", *args.gtest_args,
                                         extra_env=extra_env, stdout=sys.stdout)
                 return process.wait(timeout=540)
         finally:
+            shutil.rmtree(stand_ins, ignore_errors=True)
             if server:
                 server.terminate()
                 server.wait(timeout=10)
