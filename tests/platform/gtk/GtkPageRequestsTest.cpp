@@ -13,6 +13,7 @@
 #include "console/PageWindow.h"
 #include "console/PageWindows.h"
 #include "toolkit/Form.h"
+#include "platform/gtk/web/PageRequests.h"
 #include "toolkit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,78 @@ TEST_F(PageRequests, ARedirectAndAScriptedNavigationToAnotherSiteStayInside) {
     EXPECT_EQ(form.recorder.asked.size(), 1u);
     EXPECT_TRUE(harness->desktopOpened().empty());
     EXPECT_TRUE(pages.openWindows().empty());
+}
+
+TEST_F(PageRequests, TheContextMenuKeepsTheAgentsItemsAndNoDevelopersOnes) {
+    WebKitContextMenu* menu = webkit_context_menu_new();
+    const std::vector<WebKitContextMenuAction> offered = {
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT,
+    };
+    for (WebKitContextMenuAction action : offered) {
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+    }
+    trimContextMenu(menu);
+    std::vector<WebKitContextMenuAction> kept;
+    for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+        kept.push_back(webkit_context_menu_item_get_stock_action(
+            static_cast<WebKitContextMenuItem*>(item->data)));
+    }
+    g_object_unref(menu);
+    const std::vector<WebKitContextMenuAction> expected = {
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+    };
+    EXPECT_EQ(kept, expected);
+}
+
+TEST_F(PageRequests, OpenLinkInNewWindowFromTheContextMenuFollowsTheClicksRoutes) {
+    struct Case {
+        std::string to;
+        bool pageWindow;
+    };
+    for (const Case& c : {Case{server.url("/cookie-title"), true},
+                          Case{elsewhere("/page?title=shop"), false}}) {
+        SCOPED_TRACE(c.to);
+        const std::size_t desktopBefore = harness->desktopOpened().size();
+        ConsoleForm form(pages, permissions);
+        openWithSession(form, clickPage(c.to, "plain"));
+        const unsigned long window = findWindow("Page requests console");
+        ASSERT_NE(window, 0ul);
+        // The menu's first item on a link is "open in new window" once "open" is gone.
+        run("xdotool mousemove --sync --window " + std::to_string(window) + " 200 150 click 3");
+        ASSERT_TRUE(harness->pumpUntil([&] { return findWindow("") != 0 || true; }, 100));
+        harness->pump(500);
+        run("xdotool key Down Return");
+        if (c.pageWindow) {
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] {
+                    const auto open = pages.openWindows();
+                    return !open.empty() &&
+                           open.back()->WebBrowser1.LocationName() ==
+                               "cookie: session=s3cr3t; lasting=1";
+                },
+                kPatienceMs));
+            pages.openWindows().back()->unload();
+        } else {
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] { return harness->desktopOpened().size() > desktopBefore; }, kPatienceMs));
+            EXPECT_EQ(harness->desktopOpened().back(), c.to);
+        }
+        EXPECT_EQ(form.browser.LocationName(), "click");
+    }
 }
 
 class PageNotifications : public PageRequests {

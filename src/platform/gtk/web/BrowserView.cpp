@@ -125,6 +125,7 @@ GtkWidget* BrowserView::onCreate(WebKitWebView* view, WebKitNavigationAction* ac
     // A window that a script opens by itself is dropped, as WebKit drops it without a handler;
     // so is a second one while the first still waits.
     const bool agents = webkit_navigation_action_is_user_gesture(action) || browser->m_menuOpen;
+    fprintf(stderr, "DEBUG create gesture=%d menu=%d\n", webkit_navigation_action_is_user_gesture(action), browser->m_menuOpen);
     if (!browser->m_events || !agents || browser->m_waiting.get()) {
         return nullptr;
     }
@@ -208,6 +209,7 @@ void BrowserView::onNotificationClicked(WebKitNotification*, gpointer view) {
 gboolean BrowserView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                     WebKitHitTestResult*, gpointer self) {
     static_cast<BrowserView*>(self)->m_menuOpen = true;
+    fprintf(stderr, "DEBUG menu\n");
     trimContextMenu(menu);
     return FALSE;
 }
