@@ -12,8 +12,8 @@
 #include "console/PagePermissions.h"
 #include "console/PageWindow.h"
 #include "console/PageWindows.h"
-#include "toolkit/Form.h"
 #include "platform/gtk/web/PageRequests.h"
+#include "toolkit/Form.h"
 #include "toolkit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +123,19 @@ protected:
 };
 
 enum class Goes { InPlace, PageWindow, Desktop, Nowhere };
+
+// Whether one of GTK's popup menus (the page's context menu) is on the screen.
+bool menuShown() {
+    GList* windows = gtk_window_list_toplevels();
+    bool shown = false;
+    for (GList* window = windows; window; window = window->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+        shown = shown ||
+                (gtk_widget_get_mapped(GTK_WIDGET(window->data)) && child && GTK_IS_MENU(child));
+    }
+    g_list_free(windows);
+    return shown;
+}
 
 TEST_F(PageRequests, EachClickGoesToAPageWindowInTheSessionTheDesktopsProgramOrNowhere) {
     const std::string cookieTitle = "cookie: session=s3cr3t; lasting=1";
@@ -266,8 +279,8 @@ TEST_F(PageRequests, OpenLinkInNewWindowFromTheContextMenuFollowsTheClicksRoutes
         std::string to;
         bool pageWindow;
     };
-    for (const Case& c : {Case{server.url("/cookie-title"), true},
-                          Case{elsewhere("/page?title=shop"), false}}) {
+    for (const Case& c :
+         {Case{server.url("/cookie-title"), true}, Case{elsewhere("/page?title=shop"), false}}) {
         SCOPED_TRACE(c.to);
         const std::size_t desktopBefore = harness->desktopOpened().size();
         ConsoleForm form(pages, permissions);
@@ -276,16 +289,14 @@ TEST_F(PageRequests, OpenLinkInNewWindowFromTheContextMenuFollowsTheClicksRoutes
         ASSERT_NE(window, 0ul);
         // The menu's first item on a link is "open in new window" once "open" is gone.
         run("xdotool mousemove --sync --window " + std::to_string(window) + " 200 150 click 3");
-        ASSERT_TRUE(harness->pumpUntil([&] { return findWindow("") != 0 || true; }, 100));
-        harness->pump(500);
+        ASSERT_TRUE(harness->pumpUntil([] { return menuShown(); }, kPatienceMs));
         run("xdotool key Down Return");
         if (c.pageWindow) {
             ASSERT_TRUE(harness->pumpUntil(
                 [&] {
                     const auto open = pages.openWindows();
-                    return !open.empty() &&
-                           open.back()->WebBrowser1.LocationName() ==
-                               "cookie: session=s3cr3t; lasting=1";
+                    return !open.empty() && open.back()->WebBrowser1.LocationName() ==
+                                                "cookie: session=s3cr3t; lasting=1";
                 },
                 kPatienceMs));
             pages.openWindows().back()->unload();

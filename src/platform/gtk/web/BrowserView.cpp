@@ -2,6 +2,7 @@
 
 #include "platform/gtk/web/PageRequests.h"
 
+#include <utility>
 #include <webkit2/webkit2.h>
 
 namespace platform::gtk {
@@ -32,8 +33,7 @@ BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                      this);
     g_signal_connect(view, "show-notification", G_CALLBACK(&BrowserView::onShowNotification), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&BrowserView::onContextMenu), this);
-    g_signal_connect(view, "context-menu-dismissed",
-                     G_CALLBACK(&BrowserView::onContextMenuDismissed), this);
+
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
     gtk_layout_put(clientArea, view, bounds.x, bounds.y);
     gtk_widget_show(view);
@@ -124,8 +124,8 @@ GtkWidget* BrowserView::onCreate(WebKitWebView* view, WebKitNavigationAction* ac
     auto* browser = static_cast<BrowserView*>(self);
     // A window that a script opens by itself is dropped, as WebKit drops it without a handler;
     // so is a second one while the first still waits.
-    const bool agents = webkit_navigation_action_is_user_gesture(action) || browser->m_menuOpen;
-    fprintf(stderr, "DEBUG create gesture=%d menu=%d\n", webkit_navigation_action_is_user_gesture(action), browser->m_menuOpen);
+    const bool agents = webkit_navigation_action_is_user_gesture(action) ||
+                        std::exchange(browser->m_menuChoice, false);
     if (!browser->m_events || !agents || browser->m_waiting.get()) {
         return nullptr;
     }
@@ -206,16 +206,28 @@ void BrowserView::onNotificationClicked(WebKitNotification*, gpointer view) {
     }
 }
 
-gboolean BrowserView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+gboolean BrowserView::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
                                     WebKitHitTestResult*, gpointer self) {
-    static_cast<BrowserView*>(self)->m_menuOpen = true;
-    fprintf(stderr, "DEBUG menu\n");
+    static_cast<BrowserView*>(self)->m_menuChoice = false;
     trimContextMenu(menu);
+    for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+        auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+        GAction* action = webkit_context_menu_item_get_gaction(entry);
+        if (webkit_context_menu_item_get_stock_action(entry) ==
+                WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW &&
+            G_IS_SIMPLE_ACTION(action)) {
+            // The connection ends with the view; the browser is found through the view.
+            g_signal_connect_object(action, "activate", G_CALLBACK(&BrowserView::onMenuNewWindow),
+                                    view, G_CONNECT_DEFAULT);
+        }
+    }
     return FALSE;
 }
 
-void BrowserView::onContextMenuDismissed(WebKitWebView*, gpointer self) {
-    static_cast<BrowserView*>(self)->m_menuOpen = false;
+void BrowserView::onMenuNewWindow(GSimpleAction*, GVariant*, gpointer view) {
+    if (auto* browser = static_cast<BrowserView*>(g_object_get_data(G_OBJECT(view), kBrowserKey))) {
+        browser->m_menuChoice = true;
+    }
 }
 
 } // namespace platform::gtk

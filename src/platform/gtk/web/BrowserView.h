@@ -57,7 +57,7 @@ private:
     static void onNotificationClicked(WebKitNotification* notification, gpointer self);
     static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
-    static void onContextMenuDismissed(WebKitWebView* view, gpointer self);
+    static void onMenuNewWindow(GSimpleAction* action, GVariant* parameter, gpointer view);
     // Gives the view waiting for its window to the client; drops it when the client has none.
     void openWaitingWindow();
     void loadPageAgain() override;
@@ -72,9 +72,10 @@ private:
     // The view of a new window that waits for WebKit's ready-to-show, and the address it asked.
     OwnedWidget m_waiting;
     std::string m_waitingAddress;
-    // While the context menu is open: its "open link in new window" is the agent's own choice,
-    // which WebKit does not mark as a gesture.
-    bool m_menuOpen = false;
+    // The agent chose the context menu's "open link in new window", whose request for a window
+    // WebKit does not mark as the agent's (the menu is gone by then); the next one is taken as
+    // such.
+    bool m_menuChoice = false;
 };
 
 } // namespace platform::gtk
