@@ -153,10 +153,11 @@ void BrowserView::openWaitingWindow() {
         webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(waiting.get())), &geometry);
     const toolkit::NewWindowRequest request{m_waitingAddress, geometry.width, geometry.height};
     m_family.offer(waiting.get());
-    toolkit::BrowserEvents* events = m_events;
     // The window the client makes for it takes the view, which its container then holds; our
     // own reference goes with `waiting`, destroying the view only where nobody took it.
-    events->NewWindow3(request);
+    if (m_events) {
+        m_events->NewWindow3(request);
+    }
     if (!m_family.withdraw()) {
         g_object_unref(waiting.release());
     }

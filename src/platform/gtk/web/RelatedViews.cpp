@@ -45,9 +45,7 @@ GtkWidget* RelatedViews::join(Member& member) {
         view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
                                        "settings", settings.get(), nullptr));
     } else {
-        // A related view takes the eldest view's web context with its web process; its
-        // settings and content manager are handed over here, as
-        // webkit_web_view_new_with_related_view() does.
+        // A related view takes the eldest view's web context with its web process.
         view = relatedTo(m_members.front().view);
     }
     m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
