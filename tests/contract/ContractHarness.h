@@ -57,6 +57,7 @@ public:
     //                              (window.open at load without a click: titled "opened" or
     //                              "blocked") or location (a script that sets location at load)
     //   GET {base}cookie-title     a page titled "cookie: " and the request's Cookie header
+    //   GET {base}closes           a page titled "closing" that calls window.close() at load
     //   GET {base}notify           a page that asks for notifications, shows one if granted, and
     //                              is titled "permission " and the answer
     //   GET {base}notify?frame=U   a page with a frame at U, titled "frame " and the frame's answer

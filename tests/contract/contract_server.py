@@ -231,6 +231,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "<body>%s%s</body></html>" % (link, script))
             self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
                         [("Cache-Control", "no-store")])
+        elif name == "closes":
+            html = ("<html><head><title>closing</title></head><body><script>"
+                    "setTimeout(function () { window.close(); }, 0);</script></body></html>")
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
         elif name == "cookie-title":
             cookie = html_lib.escape(self.headers.get("Cookie", ""))
             html = "<html><head><title>cookie: %s</title></head><body></body></html>" % cookie

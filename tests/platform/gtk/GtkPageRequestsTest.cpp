@@ -33,6 +33,7 @@ public:
         return m_events.BeforeNavigate2(url, newWindow);
     }
     toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest& request) override {
+        ++windowsOpened;
         return m_events.NewWindow3(request);
     }
     void NavigateError(const toolkit::LoadFailure& failure) override {
@@ -46,6 +47,7 @@ public:
     void NotificationClicked() override { m_events.NotificationClicked(); }
 
     std::vector<std::string> asked;
+    int windowsOpened = 0;
 
 private:
     toolkit::BrowserEvents& m_events;
@@ -237,6 +239,17 @@ TEST_F(PageRequests, ARedirectAndAScriptedNavigationToAnotherSiteStayInside) {
     EXPECT_EQ(form.recorder.asked.size(), 1u);
     EXPECT_TRUE(harness->desktopOpened().empty());
     EXPECT_TRUE(pages.openWindows().empty());
+}
+
+TEST_F(PageRequests, APageWindowsWindowCloseClosesItAlone) {
+    ConsoleForm form(pages, permissions);
+    openWithSession(form, clickPage(server.url("/closes"), "blank"));
+    clickOn();
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.recorder.windowsOpened == 1; }, kPatienceMs));
+    ASSERT_TRUE(harness->pumpUntil([&] { return pages.openWindows().empty(); }, kPatienceMs));
+    EXPECT_TRUE(harness->pumpUntil([] { return findWindow("closing") == 0; }, kPatienceMs));
+    EXPECT_TRUE(form.visible());
+    EXPECT_NE(findWindow("Page requests console"), 0ul);
 }
 
 TEST_F(PageRequests, TheContextMenuKeepsTheAgentsItemsAndNoDevelopersOnes) {
