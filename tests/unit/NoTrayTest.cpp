@@ -101,7 +101,8 @@ TEST(NoTray, MinimisingTheConsoleKeepsItInTheTaskbarAndClosingStillUnloadsIt) {
 }
 
 TEST(NoTray, TheConsoleAsksForAttentionWhileTheAlertLasts) {
-    NoTray f;
+    // Where the balloon needs the icon, the alert's notification cannot show either.
+    NoTray f(true);
     f.answerLengths({5, 5, 9, 0, 0});
     ASSERT_TRUE(f.startAndLogin());
     const toolkit::HWND console = f.consoleHandle();
@@ -118,7 +119,7 @@ TEST(NoTray, TheConsoleAsksForAttentionWhileTheAlertLasts) {
 }
 
 TEST(NoTray, AClosedConsoleAsksWhenItOpensAgainDuringTheAlert) {
-    NoTray f;
+    NoTray f(true);
     f.answerLengths({}, 5);
     ASSERT_TRUE(f.startAndLogin());
     f.sim.clickCloseBox(f.consoleHandle());
