@@ -36,7 +36,8 @@ inline constexpr const char* kAlertTitle = "有访客等待 - Visitor waiting";
 inline constexpr const char* kMoreTitle = "更多访客等待 - More visitors waiting";
 // The text promises no click: not every notification server opens anything on one, and the
 // notification's action says what it does.
-inline constexpr const char* kAlertText = "访客在客服工作台等待接待。A visitor waits in the console.";
+inline constexpr const char* kAlertText =
+    "访客在客服工作台等待接待。A visitor waits in the console.";
 
 class AlertNotice {
 public:

@@ -68,8 +68,7 @@ struct TrayIcon {
 };
 
 // Where a balloon shows: its icon, and its kind of notice where notices show apart.
-using BalloonKey =
-    std::tuple<toolkit::HWND, toolkit::UINT, std::optional<toolkit::NoticeKind>>;
+using BalloonKey = std::tuple<toolkit::HWND, toolkit::UINT, std::optional<toolkit::NoticeKind>>;
 
 // A balloon (a notification) shown for a tray icon.
 struct Balloon {
@@ -200,7 +199,8 @@ public:
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     bool noticesApart() override { return separateNotices; }
-    toolkit::BOOL showNotice(toolkit::NoticeKind kind, toolkit::NOTIFYICONDATAA_V2* balloon) override;
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override { record(LogEvent{utf8}); }
     void run() override {}
     [[noreturn]] void endNow() override;

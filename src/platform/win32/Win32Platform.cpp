@@ -219,8 +219,7 @@ void Win32Platform::pump(DWORD ms) {
 }
 
 // Until the log file exists, support lines go where the duty lines go: the debugger's output.
-toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind,
-                                        toolkit::NOTIFYICONDATAA_V2* balloon) {
+toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind, toolkit::NOTIFYICONDATAA_V2* balloon) {
     return system().Shell_NotifyIconA(toolkit::NIM_MODIFY, balloon);
 }
 

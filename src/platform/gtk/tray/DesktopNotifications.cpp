@@ -32,7 +32,7 @@ struct NotifyCall {
 struct DesktopNotifications::Replies {
     std::mutex lock;
     std::condition_variable answered;
-    std::set<guint32> awaited;              // serials of the Notify calls in flight
+    std::set<guint32> awaited;               // serials of the Notify calls in flight
     std::map<guint32, guint32> notification; // serial -> the number the server gave
 
     // Runs on GDBus's worker thread for every message that arrives, before the main loop
@@ -40,8 +40,8 @@ struct DesktopNotifications::Replies {
     static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
                                 gpointer self) {
         auto* replies = static_cast<Replies*>(self);
-        if (!incoming || g_dbus_message_get_message_type(message) !=
-                             G_DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+        if (!incoming ||
+            g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN) {
             return message;
         }
         const guint32 serial = g_dbus_message_get_reply_serial(message);
@@ -73,10 +73,9 @@ DesktopNotifications::DesktopNotifications(std::string iconFile)
     // The client goes on when the bus does, without its notifications.
     g_dbus_connection_set_exit_on_close(m_bus.get(), FALSE);
     m_replies = new Replies;
-    m_filter = g_dbus_connection_add_filter(m_bus.get(), &Replies::filter, m_replies,
-                                            [](gpointer replies) {
-                                                delete static_cast<Replies*>(replies);
-                                            });
+    m_filter = g_dbus_connection_add_filter(
+        m_bus.get(), &Replies::filter, m_replies,
+        [](gpointer replies) { delete static_cast<Replies*>(replies); });
     m_signals = g_dbus_connection_signal_subscribe(m_bus.get(), nullptr, kInterface, nullptr, kPath,
                                                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                    &DesktopNotifications::onSignal, this, nullptr);
@@ -112,9 +111,8 @@ void DesktopNotifications::closeAll() {
             guint32 id = balloon.id;
             if (balloon.sending) {
                 std::unique_lock<std::mutex> hold(m_replies->lock);
-                m_replies->answered.wait_until(hold, until, [&] {
-                    return m_replies->notification.contains(balloon.serial);
-                });
+                m_replies->answered.wait_until(
+                    hold, until, [&] { return m_replies->notification.contains(balloon.serial); });
                 if (const auto it = m_replies->notification.find(balloon.serial);
                     it != m_replies->notification.end()) {
                     id = it->second;
@@ -136,8 +134,8 @@ void DesktopNotifications::close(guint32 id, GCancellable* cancel) {
                            cancel, nullptr, nullptr);
 }
 
-bool DesktopNotifications::show(Key key, toolkit::UINT callbackMessage,
-                                const std::string& title, const std::string& text) {
+bool DesktopNotifications::show(Key key, toolkit::UINT callbackMessage, const std::string& title,
+                                const std::string& text) {
     if (!serverPresent()) {
         return false;
     }
@@ -201,8 +199,7 @@ void DesktopNotifications::send(Key key) {
     // The hint names the installed entry only: one that is not there leaves the desktop with
     // neither the program's name nor its icon.
     if (m_entryInstalled) {
-        g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                              g_variant_new_string(kDesktopEntry));
+        g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
     }
     // The text is the client's own, but a server that reads markup would take a "<" or "&" in
     // it for the start of a tag.
@@ -229,8 +226,8 @@ void DesktopNotifications::onNotified(GObject* source, GAsyncResult* result, gpo
     const NotifyCall call = *static_cast<NotifyCall*>(data);
     delete static_cast<NotifyCall*>(data);
     GError* raw = nullptr;
-    GObjectPtr<GDBusMessage> reply = adopt(g_dbus_connection_send_message_with_reply_finish(
-        G_DBUS_CONNECTION(source), result, &raw));
+    GObjectPtr<GDBusMessage> reply = adopt(
+        g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, &raw));
     if (reply && !raw) {
         g_dbus_message_to_gerror(reply.get(), &raw);
     }
