@@ -11,6 +11,7 @@ Commands, one per line on standard input (arguments separated by single spaces):
                           "refuse": answer every Notify with an error, as a server that turns
                           notifications down)
   stop                    give the name up
+  refuse                  answer every Notify from now on with an error
   action ID KEY           the user chose an action: ActionInvoked(ID, KEY)
   dismiss ID              the user closed it: NotificationClosed(ID, 2)
   quit
@@ -137,6 +138,8 @@ class Server:
             self.start("markup" in words[1:], "refuse" in words[1:])
         elif command == "stop":
             self.stop()
+        elif command == "refuse":
+            self.refuse = True
         elif command == "action":
             self.emit("ActionInvoked", "(us)", (int(words[1]), words[2]))
         elif command == "dismiss":
