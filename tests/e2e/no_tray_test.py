@@ -7,8 +7,9 @@ The client says once, in a notification, that there is no tray; the agent logs i
 that is minimised stays in the taskbar, iconified, instead of leaving the screen; a visitor's
 notification shows beside the no-tray notice and the console does not ask for attention, as a
 desktop would turn that into a second notice; once the server turns the alert's notification
-down (its reminder), the console asks for attention (its urgency hint), and the request ends
-when the console opens; a second start shows the console and ends.
+down (its reminder), the console asks for attention (its urgency hint); the window manager
+showing the console takes the visitor's notification away and ends the request; a second start
+shows the console and ends.
 """
 
 import ctypes
@@ -132,12 +133,24 @@ def scenario(run):
         if screen.wm_state(first_console) != "Iconic":
             raise AssertionError("asking for attention changed the console's state")
 
-    with run.step("a second start shows the console and ends; the request for attention ends"):
+    with run.step("the window manager brings the console back, as a dock does: the visitor's "
+                  "notification goes and the no-tray notice stays"):
+        drive.activate(first_console)
+        wait_for("the console on the screen", lambda: shown(screen, first_console)
+                 and screen.wm_state(first_console) == "Normal")
+        if server.close() != said["id"]:
+            raise AssertionError("another notification was closed")
+        wait_for("the urgency hint to go", lambda: not urgent(run, first_console))
+        drive.minimise(first_console)
+        wait_for("the console iconified", lambda: screen.wm_state(first_console) == "Iconic")
+        if any(line.startswith("close ") for line in server.pending()):
+            raise AssertionError("the no-tray notice was closed")
+
+    with run.step("a second start shows the console and ends"):
         second = run.start_client()
         second.wait_ended("the second copy to end", EXIT_SECONDS)
         wait_for("the console on the screen", lambda: shown(screen, first_console)
                  and screen.wm_state(first_console) == "Normal")
-        wait_for("the urgency hint to go", lambda: not urgent(run, first_console))
         if not client.running():
             raise AssertionError("the first copy ended")
 
