@@ -556,7 +556,8 @@ TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
     toolkit::NOTIFYICONDATAA_V2 duty = balloonRecord(form, "Contract", "duty");
     EXPECT_NE(platform.showNotice(toolkit::NoticeKind::Duty, &duty), 0);
     harness->pump(200);
-    for (const toolkit::NoticeKind kind : {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
+    for (const toolkit::NoticeKind kind :
+         {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
         toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
         EXPECT_NE(platform.showNotice(kind, &away), 0);
     }

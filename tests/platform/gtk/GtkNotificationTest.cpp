@@ -328,8 +328,8 @@ TEST_F(Notifications, AClientThatIsNotInstalledNamesItsOwnIconFileAndNoEntry) {
     DesktopNotifications own(file);
     EXPECT_EQ(own.appIcon(), file);
     ASSERT_TRUE(harness->pumpUntil([&] { return own.serverPresent(); }, 5000));
-    EXPECT_TRUE(own.show({{owner.hWnd(), kIconId}, DesktopNotifications::kBalloon}, kCallback,
-                         "t", "text"));
+    EXPECT_TRUE(own.show({{owner.hWnd(), kIconId}, DesktopNotifications::kBalloon}, kCallback, "t",
+                         "text"));
     EXPECT_EQ(server.waitFor("notify "), notifyLineNaming(file, 1, 0, "t", "text"));
     // The platform's own choice: the entry where it is installed, else the file beside it.
     GDesktopAppInfo* entry = g_desktop_app_info_new("orvanekf.desktop");
