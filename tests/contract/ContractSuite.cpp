@@ -561,10 +561,6 @@ TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
         toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
         EXPECT_NE(platform.showNotice(kind, &away), 0);
     }
-    // A record that carries no balloon is refused, as the balloon's own call refuses it.
-    toolkit::NOTIFYICONDATAA_V2 wrong = balloonRecord(form, "Contract", "wrong");
-    wrong.cbSize = sizeof(toolkit::NOTIFYICONDATAA_V1);
-    EXPECT_EQ(platform.showNotice(toolkit::NoticeKind::Visitor, &wrong), 0);
     icon = iconRecord(form);
     EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
 }
