@@ -56,7 +56,6 @@ public:
     bool show(toolkit::NoticeKind kind, std::string_view title, std::string_view text);
     // Takes the notice of this kind away; nothing when it is not due.
     void withdraw(toolkit::NoticeKind kind);
-    bool due(toolkit::NoticeKind kind) const { return m_due.contains(kind); }
 
     // The login window's mouse move, X in twips: the balloon's part of the tray mouse step.
     void mouseStep(float x);
