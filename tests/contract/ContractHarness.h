@@ -50,6 +50,10 @@ public:
     //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body
+    //   GET {base}attachment?name=F&n=N  an attachment of N bytes that the server names F
+    //                              (the real server only: for the download tests); with
+    //                              &type=T, N bytes of type T and no name; with &cut=1, the
+    //                              body promises 2N bytes, sends N and the connection closes
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
     // and a misbehaving server, each fault holding on until the client gives up:
     //   GET {base}hang             reads the request and never answers

@@ -35,6 +35,7 @@ class AppIcons;
 class ClientBusName;
 class CurlLoop;
 class DesktopNotifications;
+class Downloads;
 class GtkSystem;
 class InstanceLock;
 class RelatedViews;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
     std::unique_ptr<DesktopNotifications> m_notifications;
+    // The browsers' downloads, from the first browser on; they end before the notifications.
+    std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;
