@@ -7,6 +7,23 @@
 
 namespace platform::gtk {
 
+namespace {
+
+// Why a download failed, in words for the agent and the log. WebKit's own text for a file it
+// could not write names the file's whole path, which the log leaves out, and the temporary
+// file's name, which means nothing to the agent.
+std::string reasonFor(const GError* error) {
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+        return "the file could not be written into the Downloads folder";
+    }
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        return "the download was cancelled";
+    }
+    return error ? error->message : "unknown error";
+}
+
+} // namespace
+
 Downloads::Downloads(WebKitWebContext* context, DesktopNotifications& notifications,
                      DownloadNotices::Log log)
     : m_context(context), m_notices(notifications, log), m_log(std::move(log)) {
@@ -73,7 +90,7 @@ gboolean Downloads::onDecideDestination(WebKitDownload* download, gchar* suggest
 void Downloads::onFailed(WebKitDownload*, GError* error, gpointer data) {
     auto& transfer = *static_cast<Transfer*>(data);
     if (!transfer.failure) {
-        transfer.failure = error ? error->message : "unknown error";
+        transfer.failure = reasonFor(error);
     }
 }
 
