@@ -14,6 +14,7 @@
 //
 // Texts are bytes in the caller's code page; nothing is converted.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,10 @@ std::optional<std::string> read(const std::string& path, std::string_view sectio
                                 std::string_view key);
 bool write(const std::string& path, std::string_view section, std::string_view key,
            std::string_view value);
+// Writes a copy of the file at `from` to `to` without the named sections (their "[name]" line
+// and every line up to the next section); every other line stays as it was. False, and no file
+// at `to`, when `from` cannot be read or `to` cannot be written.
+bool copyWithout(const std::string& from, const std::string& to,
+                 std::initializer_list<std::string_view> sections);
 
 } // namespace platform::common::profile
