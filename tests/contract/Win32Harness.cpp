@@ -33,6 +33,9 @@ Win32Harness::Win32Harness() : m_folder(freshFolder()) {
 
 Win32Harness::~Win32Harness() {
     toolkit::installPlatform(nullptr);
+    if (!m_registryKey.empty()) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_registryKey.c_str());
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }
@@ -68,6 +71,26 @@ void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM w
 
 std::string Win32Harness::folder() {
     return platform::win32::fromWide(m_folder.wstring());
+}
+
+std::string Win32Harness::registryKeyWith(const std::vector<RegistryEntry>& values) {
+    m_registryKey = L"Software\\OrvanekfContract\\" + std::to_wstring(GetCurrentProcessId());
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, m_registryKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "cannot make the registry key of the test";
+        return {};
+    }
+    for (const RegistryEntry& value : values) {
+        std::string data = value.data;
+        if (value.type == REG_SZ) {
+            data += '\0';
+        }
+        RegSetValueExA(key, value.name.c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+    }
+    RegCloseKey(key);
+    return platform::win32::fromWide(m_registryKey);
 }
 
 // Debian has no HTML engine for Wine's browser: requests go out, but no page is shown.
