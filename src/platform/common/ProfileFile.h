@@ -1,7 +1,8 @@
 #pragma once
 
 // A reader and writer of profile (INI) files that behave like the system's profile functions,
-// for platforms that have none (the simulated platform, Linux).
+// for platforms that have none (the simulated platform, Linux), and the copy of a shared file
+// that starts an agent's own (every platform, Windows included).
 //
 // - Section and key names compare without regard to ASCII case.
 // - Lines that start with ";" are comments; lines without "=" inside a section are ignored.
