@@ -1,5 +1,6 @@
 #include "AgentSettings.h"
 
+#include "Handles.h"
 #include "ModulePath.h"
 #include "WideText.h"
 #include "platform/common/ProfileFile.h"
@@ -76,12 +77,17 @@ void AgentSettings::prepareWrite(const char* ansiPath) const {
 }
 
 bool AgentSettings::folderTakesFiles(const std::wstring& folder) {
-    wchar_t probe[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"orv", 0, probe)) {
+    // A file of this process's own, gone again when its handle closes. (GetTempFileNameW would
+    // do, but Wine's reports success for a folder it could not create the file in.)
+    const std::wstring probe =
+        folder + L"\\Orvanekf-" + std::to_wstring(GetCurrentProcessId()) + L".probe";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT;
     }
-    DeleteFileW(probe);
+    const UniqueHandle closed(file);
     return true;
 }
 
