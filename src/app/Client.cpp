@@ -48,8 +48,8 @@ void Client::Main() {
                                                             toolkit::App::title() + ".ini");
     const common::Policies policies = common::Policies::read();
     chooseServer(policies);
-    startup.alerts = common::ReadAlertSettings(
-        startup.inifile, toolkit::platform().sharedSettingsFile(), policies);
+    startup.alerts = common::ReadAlertSettings(startup.inifile,
+                                               toolkit::platform().sharedSettingsFile(), policies);
     frmMain.useAlertSettings(startup.alerts);
 
     frmMain.load();

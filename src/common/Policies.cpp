@@ -88,10 +88,9 @@ std::optional<std::string> readValue(const OpenKey& key, const Policies::Name& n
         return std::nullopt;
     }
     if (dword) {
-        const toolkit::DWORD number = static_cast<toolkit::DWORD>(data[0]) |
-                                      static_cast<toolkit::DWORD>(data[1]) << 8 |
-                                      static_cast<toolkit::DWORD>(data[2]) << 16 |
-                                      static_cast<toolkit::DWORD>(data[3]) << 24;
+        const toolkit::DWORD number =
+            static_cast<toolkit::DWORD>(data[0]) | static_cast<toolkit::DWORD>(data[1]) << 8 |
+            static_cast<toolkit::DWORD>(data[2]) << 16 | static_cast<toolkit::DWORD>(data[3]) << 24;
         return std::to_string(number);
     }
     const std::string text =

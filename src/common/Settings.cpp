@@ -1,7 +1,6 @@
 #include "Settings.h"
 
 #include "Policies.h"
-
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Text.h"

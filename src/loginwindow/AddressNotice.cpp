@@ -88,7 +88,8 @@ std::string addressNoticePage(common::AddressFault fault, const std::string& val
                      ", then start the client again.";
     } else {
         const std::string section = std::string("<code>[") + common::kServerSection + "]</code>";
-        chineseFix = "请修改文件 " + where + " 中 " + section + " 节的 " + key + " 项，然后重新启动客户端。";
+        chineseFix =
+            "请修改文件 " + where + " 中 " + section + " 节的 " + key + " 项，然后重新启动客户端。";
         englishFix = "Fix the key " + key + " in section " + section + " of " + where +
                      ", then start the client again.";
     }

@@ -92,9 +92,7 @@ public:
 
     // Makes a registry key of the test's own under HKEY_CURRENT_USER with these values, removed
     // with the harness, and gives its path; "" where the platform has no registry.
-    virtual std::string registryKeyWith(const std::vector<RegistryEntry>& /*values*/) {
-        return {};
-    }
+    virtual std::string registryKeyWith(const std::vector<RegistryEntry>& /*values*/) { return {}; }
 
     // False where the browser cannot render pages (Wine has no HTML engine on Debian), so page
     // titles stay empty.

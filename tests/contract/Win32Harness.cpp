@@ -13,7 +13,8 @@ void deleteUserKey(const std::wstring& path) {
     RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
 }
 
-bool makeUserKey(const std::wstring& path, const std::vector<toolkit::test::RegistryEntry>& values) {
+bool makeUserKey(const std::wstring& path,
+                 const std::vector<toolkit::test::RegistryEntry>& values) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS) {

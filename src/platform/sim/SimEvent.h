@@ -324,10 +324,10 @@ using Event =
                  InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
                  SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
                  GetPrivateProfileStringA, WritePrivateProfileStringA, RegOpenKeyExA,
-                 RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA,
-                 GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
-                 AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
+                 RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA,
+                 GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
+                 ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
+                 BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

@@ -178,7 +178,8 @@ toolkit::LONG SimSystem::RegQueryValueExA(toolkit::HKEY key, const char* valueNa
                                           toolkit::DWORD* /*reserved*/, toolkit::DWORD* type,
                                           unsigned char* data, toolkit::DWORD* size) {
     m_platform.record(sim::RegQueryValueExA{key, text(valueName), size ? *size : 0});
-    const RegistryValue* value = m_platform.registryValue(key, fromAnsi(valueName ? valueName : ""));
+    const RegistryValue* value =
+        m_platform.registryValue(key, fromAnsi(valueName ? valueName : ""));
     if (!value) {
         return toolkit::ERROR_FILE_NOT_FOUND;
     }
@@ -205,7 +206,8 @@ toolkit::LONG SimSystem::RegQueryValueExA(toolkit::HKEY key, const char* valueNa
 
 toolkit::LONG SimSystem::RegCloseKey(toolkit::HKEY key) {
     m_platform.record(sim::RegCloseKey{key});
-    return m_platform.closeRegistryKey(key) ? toolkit::ERROR_SUCCESS : toolkit::ERROR_INVALID_HANDLE;
+    return m_platform.closeRegistryKey(key) ? toolkit::ERROR_SUCCESS
+                                            : toolkit::ERROR_INVALID_HANDLE;
 }
 
 toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {

@@ -47,8 +47,7 @@ AgentSettings AgentSettings::forThisProcess() {
     if (appData.empty()) {
         return AgentSettings(besideFile, {});
     }
-    return AgentSettings(besideFile,
-                         fromWide(appData + L"\\" + kAgentFolder + L"\\" + kFileName));
+    return AgentSettings(besideFile, fromWide(appData + L"\\" + kAgentFolder + L"\\" + kFileName));
 }
 
 AgentSettings::AgentSettings(std::string sharedFile, std::string agentFile)

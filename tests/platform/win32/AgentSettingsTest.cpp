@@ -1,8 +1,9 @@
 // The agent's own settings file of a per-machine install: made at the first write from the
 // shared file, without its [Server] and [Alerts], and never for a file in a writable folder.
 
-#include "Win32Fixture.h"
 #include "platform/win32/AgentSettings.h"
+
+#include "Win32Fixture.h"
 #include "platform/win32/WideText.h"
 
 #include <filesystem>
