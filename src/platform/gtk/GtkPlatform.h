@@ -57,6 +57,9 @@ public:
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
     std::string sharedSettingsFile() override;
+    // The profile functions keep the agent's copy of a file in a folder the agent cannot write
+    // themselves (ProfilePlace.h), so the client names the file as it is.
+    std::string agentSettingsFile(const std::string& named) override { return named; }
     std::string settingsFileShown(const std::string& path) override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
