@@ -45,6 +45,9 @@ public:
     }
     // Runs at the end of every opening.
     void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
+    // Runs whenever the console becomes the active window while it shows, however that came
+    // about: an opening, the taskbar or the dock, the window manager.
+    void whenShown(std::function<void()> listener) { m_shown = std::move(listener); }
 
     // The page windows, and the permissions every page of the client is given.
     PageWindows& pageWindows() { return m_pageWindows; }
@@ -55,12 +58,15 @@ private:
 
     void onLoad() override;
     void onResize() override;
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                        toolkit::LRESULT& result) override;
 
     PagePermissions m_permissions;
     PageWindows m_pageWindows{m_permissions};
     PageEvents m_events{PageEvents::Role::Console, *this, m_pageWindows, m_permissions};
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
+    std::function<void()> m_shown;
 };
 
 // Shows the console (loading it first where it is not loaded, restoring it where it stayed

@@ -23,6 +23,14 @@ namespace toolkit::test {
 // bound of its own (a transfer's, a timer's) is checked against that bound instead.
 inline constexpr int kPatienceMs = 90000;
 
+// A value for a registry key of a test's own: REG_SZ data without the NUL, or REG_DWORD's four
+// bytes.
+struct RegistryEntry {
+    std::string name;
+    toolkit::DWORD type;
+    std::string data;
+};
+
 class ContractHarness {
 public:
     virtual ~ContractHarness() = default;
@@ -51,6 +59,10 @@ public:
     //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body
+    //   GET {base}attachment?name=F&n=N  an attachment of N bytes that the server names F
+    //                              (the real server only: for the download tests); with
+    //                              &type=T, N bytes of type T and no name; with &cut=1, the
+    //                              body promises 2N bytes, sends N and the connection closes
     // and, for the GTK platform's own tests of the pages' requests (the real server only):
     //   GET {base}click?to=U&how=H a link to U over the whole page: H plain, blank (a target),
     //                              open (window.open from the click, 420 x 380) or script
@@ -91,6 +103,10 @@ public:
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;
+
+    // Makes a registry key of the test's own under HKEY_CURRENT_USER with these values, removed
+    // with the harness, and gives its path; "" where the platform has no registry.
+    virtual std::string registryKeyWith(const std::vector<RegistryEntry>& /*values*/) { return {}; }
 
     // The addresses that the desktop's programs for http, https and mailto were given so far,
     // in order. The harness puts a stand-in of its own in place of each (on Linux registered

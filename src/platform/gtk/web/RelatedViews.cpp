@@ -1,5 +1,6 @@
 #include "platform/gtk/web/RelatedViews.h"
 
+#include "platform/gtk/web/DownloadPolicy.h"
 #include "platform/gtk/web/WebData.h"
 #include "platform/gtk/web/WebSettings.h"
 
@@ -27,23 +28,24 @@ const char* whyItEnded(WebKitWebProcessTerminationReason reason) {
 GtkWidget* RelatedViews::relatedTo(WebKitWebView* opener) {
     // As webkit_web_view_new_with_related_view() does it, with the opener's settings and content
     // manager.
-    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
-                                   webkit_web_view_get_settings(opener), "user-content-manager",
-                                   webkit_web_view_get_user_content_manager(opener), nullptr));
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                webkit_web_view_get_settings(opener), "user-content-manager",
+                                webkit_web_view_get_user_content_manager(opener), nullptr));
+    downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
+    return view;
 }
 
 GtkWidget* RelatedViews::join(Member& member) {
     GtkWidget* view = nullptr;
     if (m_offered) {
+        // Made by relatedTo(); the opener's page has committed in the family's process already.
         view = std::exchange(m_offered, nullptr);
-        // The opener's page has committed in the family's process already.
-        m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
-        return view;
-    }
-    if (m_members.empty()) {
+    } else if (m_members.empty()) {
         const GObjectPtr<WebKitSettings> settings = makeWebSettings();
         view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
                                        "settings", settings.get(), nullptr));
+        downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
     } else {
         // A related view takes the eldest view's web context with its web process.
         view = relatedTo(m_members.front().view);
