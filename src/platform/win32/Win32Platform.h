@@ -75,6 +75,11 @@ public:
     // that could take it.
     bool focusBrowserIn(HWND owner);
 
+    // The window that the agent's click or keystroke being dispatched now is meant for, null
+    // while no such message is being dispatched: how a browser tells the agent's click from a
+    // page's own navigation.
+    HWND inputTarget() const { return m_inputTarget; }
+
     void browserCreated(Win32Browser& browser);
     void browserDestroyed(Win32Browser& browser);
 
@@ -98,6 +103,7 @@ private:
     UniqueHandle m_instanceMutex;
     InternetSession m_internet;
     std::vector<Win32Browser*> m_browsers;
+    HWND m_inputTarget = nullptr;
 };
 
 } // namespace platform::win32
