@@ -1,12 +1,11 @@
 #include "Win32Browser.h"
 
+#include "NavigateErrorCode.h"
 #include "WideText.h"
 #include "Win32Platform.h"
 #include "WindowClass.h"
-#include "toolkit/Error.h"
-
-#include "NavigateErrorCode.h"
 #include "toolkit/BrowserEvents.h"
+#include "toolkit/Error.h"
 
 #include <ocidl.h>
 #include <oleauto.h>

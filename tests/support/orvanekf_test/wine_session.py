@@ -207,6 +207,25 @@ class WineSession:
             shutil.rmtree(self.folder, ignore_errors=True)
 
 
+# The system's WebBrowser control, whose class id a session may give to the tests' stand-in.
+WEB_BROWSER_CLSID = "{8856F961-340A-11D0-A96B-00C04FD705A2}"
+
+
+def use_standin_browser(session, dll):
+    """Registers the stand-in control (tests/wine/standin) under the WebBrowser control's class
+    id in this session's prefix alone, in place of Wine's own, and returns the path of the
+    journal it writes (ORVANEKF_STANDIN_JOURNAL in every program the session starts)."""
+    key = r"HKLM\Software\Classes\CLSID\%s\InprocServer32" % WEB_BROWSER_CLSID
+    for args in (["/ve", "/d", windows_path(dll)], ["/v", "ThreadingModel", "/d", "Apartment"]):
+        result = subprocess.run(["wine", "reg", "add", key, *args, "/f"], env=session.env,
+                                capture_output=True, timeout=60)
+        if result.returncode != 0:
+            raise RuntimeError("the stand-in browser cannot be registered: %r" % result.stderr)
+    journal = os.path.join(session.folder, "standin-journal.txt")
+    session.env["ORVANEKF_STANDIN_JOURNAL"] = windows_path(journal)
+    return journal
+
+
 def main_guard(body):
     """Runs a script's body, turning a missing Wine into ctest's skip status."""
     try:

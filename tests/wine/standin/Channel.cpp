@@ -45,7 +45,8 @@ void deliver(const std::wstring& line) {
 }
 
 DWORD WINAPI readPipe(void*) {
-    const std::wstring name = L"\\\\.\\pipe\\orvanekf-standin-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring name =
+        L"\\\\.\\pipe\\orvanekf-standin-" + std::to_wstring(GetCurrentProcessId());
     for (;;) {
         HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
                                        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 4096,

@@ -9,10 +9,10 @@ namespace standin {
 namespace {
 
 // The failures of the control's own download code, as its NavigateError reports them.
-constexpr long kCannotConnect = static_cast<long>(0x800C0004);    // INET_E_CANNOT_CONNECT
-constexpr long kResourceNotFound = static_cast<long>(0x800C0005); // INET_E_RESOURCE_NOT_FOUND
-constexpr long kDownloadFailure = static_cast<long>(0x800C0008);  // INET_E_DOWNLOAD_FAILURE
-constexpr long kConnectionTimeout = static_cast<long>(0x800C000B); // INET_E_CONNECTION_TIMEOUT
+constexpr long kCannotConnect = static_cast<long>(0x800C0004);      // INET_E_CANNOT_CONNECT
+constexpr long kResourceNotFound = static_cast<long>(0x800C0005);   // INET_E_RESOURCE_NOT_FOUND
+constexpr long kDownloadFailure = static_cast<long>(0x800C0008);    // INET_E_DOWNLOAD_FAILURE
+constexpr long kConnectionTimeout = static_cast<long>(0x800C000B);  // INET_E_CONNECTION_TIMEOUT
 constexpr long kInvalidCertificate = static_cast<long>(0x800C0019); // INET_E_INVALID_CERTIFICATE
 
 // A page larger than this is cut: the stand-in only wants its title.
@@ -22,8 +22,8 @@ std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) {
         return {};
     }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
     return text;
@@ -43,8 +43,8 @@ FetchedPage readFile(const std::wstring& url) {
     }
     FetchedPage page;
     page.finalUrl = url;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         page.failure = kResourceNotFound;
         return page;
@@ -117,10 +117,9 @@ FetchedPage fetchPage(const std::wstring& url) {
     if (url == L"about:blank") {
         return page;
     }
-    HINTERNET request = InternetOpenUrlW(session(), url.c_str(), nullptr, 0,
-                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                             INTERNET_FLAG_NO_UI,
-                                         0);
+    HINTERNET request = InternetOpenUrlW(
+        session(), url.c_str(), nullptr, 0,
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI, 0);
     if (!request) {
         page.failure = navigateErrorFor(GetLastError());
         return page;

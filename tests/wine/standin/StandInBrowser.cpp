@@ -13,7 +13,7 @@ namespace standin {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"OrvanekfStandInBrowser";
-constexpr UINT kLoadedMessage = WM_APP + 0x52;      // lParam: a LoadResult*
+constexpr UINT kLoadedMessage = WM_APP + 0x52;        // lParam: a LoadResult*
 constexpr UINT kNavigateOtherMessage = WM_APP + 0x53; // lParam: an OtherNavigation*
 // The new-window flags of a window opened by the agent's click (NWMF_USERINITED | NWMF_FIRST).
 constexpr long kFromAClick = 0x2 | 0x4;
@@ -281,7 +281,8 @@ void StandInBrowser::load(const std::wstring& url, bool refresh) {
         // has nowhere to report to and loads nothing.
         return;
     }
-    auto* job = new FetchJob{m_window, new LoadResult{m_generation, refresh, url, {}}, m_forcedFailure};
+    auto* job =
+        new FetchJob{m_window, new LoadResult{m_generation, refresh, url, {}}, m_forcedFailure};
     m_forcedFailure = 0;
     HANDLE thread = CreateThread(nullptr, 0, fetchThread, job, 0, nullptr);
     if (thread) {
@@ -367,10 +368,9 @@ bool StandInBrowser::fireBeforeNavigate2(IDispatch* from, const std::wstring& ad
     V_VT(&headers) = VT_BSTR;
     V_BSTR(&headers) = bstr(L"");
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    std::vector<VARIANT> arguments{dispatchArgument(from),      byRefVariant(&url),
-                                   byRefVariant(&flags),        byRefVariant(&frame),
-                                   byRefVariant(&postData),     byRefVariant(&headers),
-                                   boolRef(&cancel)};
+    std::vector<VARIANT> arguments{
+        dispatchArgument(from),  byRefVariant(&url),     byRefVariant(&flags), byRefVariant(&frame),
+        byRefVariant(&postData), byRefVariant(&headers), boolRef(&cancel)};
     fire(DISPID_BEFORENAVIGATE2, arguments);
     VariantClear(&url);
     VariantClear(&frame);
@@ -469,7 +469,8 @@ void StandInBrowser::command(const std::wstring& line) {
     std::wstring rest = space == std::wstring::npos ? std::wstring() : line.substr(space + 1);
     const auto second = rest.find(L' ');
     const std::wstring first = rest.substr(0, second);
-    const std::wstring more = second == std::wstring::npos ? std::wstring() : rest.substr(second + 1);
+    const std::wstring more =
+        second == std::wstring::npos ? std::wstring() : rest.substr(second + 1);
     const auto clickAt = [this] {
         // A real click: the button goes down and up over the page, through the host's loop.
         RECT area{};
@@ -823,9 +824,11 @@ HRESULT STDMETHODCALLTYPE StandInBrowser::TranslateAccelerator(LPMSG msg) {
     return S_FALSE;
 }
 
-// --- events ----------------------------------------------------------------------------------------
+// --- events
+// ----------------------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE StandInBrowser::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+HRESULT STDMETHODCALLTYPE StandInBrowser::FindConnectionPoint(REFIID iid,
+                                                              IConnectionPoint** point) {
     if (!point) {
         return E_POINTER;
     }
