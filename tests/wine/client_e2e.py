@@ -32,6 +32,7 @@ from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, W
                                         WM_QUERYENDSESSION, Watch)
 
 WM_MOUSEMOVE = 0x0200
+WM_LBUTTONDBLCLK = 0x0203
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
 # What the shell reports of a balloon, in place of the mouse message of the tray callback.
@@ -52,7 +53,17 @@ class HelpDesk:
     PAGES = {
         "/Lumrek/kflogin.asp": "<html><head><title>Orvane 登录</title></head>"
                                "<body><form>login</form></body></html>",
+        # Where the login form leads once the agent is signed in: its title marks the login.
+        "/Lumrek/manage.asp": "<html><head><title>客服-管理端 agent</title></head>"
+                              "<body>manage</body></html>",
+        "/Lumrek/main.asp": "<html><head><title>Orvane main</title></head>"
+                            "<body>main</body></html>",
     }
+    # The login form's target: it signs the agent in with a session cookie and sends the
+    # browser on to the manager's page.
+    LOGIN = "/Lumrek/login.asp"
+    SESSION_COOKIE = "ASPSESSIONID=agent7"
+    POLL = "/Lumrek/l.asp"
 
     def __init__(self, host, tls=None):
         """tls: (certificate, key) to serve HTTPS; None for plain HTTP."""
@@ -64,6 +75,11 @@ class HelpDesk:
         if name != "127.0.0.1" and socket.has_ipv6:
             addresses.append("::1")
         self.requests = []
+        # (path, Cookie header, time) of every request, for the session and the poll's pace.
+        self.log = []
+        # What the poll gets: its status and its body (a visitor waiting is a longer body).
+        self.poll_status = 200
+        self.poll_body = b""
         self.servers = []
         for address in addresses:
             try:
@@ -84,12 +100,25 @@ class HelpDesk:
 
             def do_GET(self):
                 desk.requests.append(self.path)
-                body = desk.PAGES.get(self.path.split("?")[0], "").encode("utf-8")
-                self.send_response(200)
+                desk.log.append((self.path, self.headers.get("Cookie", ""), time.monotonic()))
+                path = self.path.split("?")[0]
+                if path == desk.LOGIN:
+                    self.send_response(302)
+                    self.send_header("Set-Cookie", desk.SESSION_COOKIE + "; Path=/; HttpOnly")
+                    self.send_header("Location", "/Lumrek/manage.asp")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                status, body = 200, desk.PAGES.get(path, "").encode("utf-8")
+                if path == desk.POLL:
+                    status, body = desk.poll_status, desk.poll_body
+                self.send_response(status)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
+
+
 
         class Server(http.server.ThreadingHTTPServer):
             address_family = socket.AF_INET6 if ":" in address else socket.AF_INET
@@ -426,6 +455,117 @@ def case_https_address(case, desk):
         stranger.close()
 
 
+# --- through the stand-in browser control ---------------------------------------------------
+
+class StandInCase:
+    """A case whose client embeds the tests' stand-in for the WebBrowser control
+    (tests/wine/standin), which loads the help desk's pages with WinINet and shows their titles,
+    so the login completes under Wine. The test plays the agent through the stand-in's pipe."""
+
+    def __init__(self, case, desk):
+        self.case = case
+        self.desk = desk
+        self.journal = wine_session.use_standin_browser(case.session, case.args.standin)
+        self.watch = Watch(case.session, case.args.probe)
+
+    def journal_lines(self):
+        try:
+            with open(self.journal, encoding="utf-8") as journal:
+                return journal.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def tell(self, control, line):
+        self.case.probe("standin", WINDOW_CLASS, "%d %s" % (control, line))
+
+    def windows_titled(self, caption, visible="1"):
+        latest = {}
+        for window in self.watch.windows():
+            latest[window["hwnd"]] = window
+        return [w for w in latest.values() if w["caption"] == caption and w["visible"] == visible]
+
+    def polls(self):
+        return [entry for entry in self.desk.log if entry[0].startswith(self.desk.POLL)]
+
+    def log_in(self):
+        """Starts the client and signs the agent in from the login page; returns the client
+        and the login window's handle once the console is up."""
+        client = self.case.start_client()
+        shown = self.watch.first_visible()
+        check(eventually(lambda: any(line.startswith("1 loaded ") and "kflogin.asp" in line
+                                     for line in self.journal_lines()), 30),
+              "the stand-in did not show the login page: %s" % self.journal_lines())
+        check(self.watch.latest(shown["hwnd"])["visible"] == "1", "the login window hid early")
+        # The agent sends the login form; its answer leads the page on by itself.
+        self.tell(1, "script http://%s%s" % (self.case.args.host, self.desk.LOGIN))
+        check(eventually(lambda: self.watch.latest(shown["hwnd"])["visible"] == "0", 30),
+              "the login window stayed after the login: %s" % self.watch.latest(shown["hwnd"]))
+        check(eventually(lambda: self.windows_titled(CONSOLE_CAPTION), 30),
+              "the console did not open: %s" % self.watch.windows())
+        return client, shown["hwnd"]
+
+
+def case_standin_login(case, desk):
+    """The login detected from the page's title: the login window hides, the console opens on
+    the main page, and the poll goes out every 3 s with the session's cookie."""
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    check(eventually(lambda: any(path.startswith("/Lumrek/main.asp") and
+                                 desk.SESSION_COOKIE in cookie
+                                 for path, cookie, _ in desk.log), 30),
+          "the console did not ask for the main page in the session: %s" % desk.log)
+    check(eventually(lambda: len(standin.polls()) >= 4, 30),
+          "the poll did not go out: %s" % desk.log)
+    polls = standin.polls()
+    for path, cookie, _ in polls:
+        check(desk.SESSION_COOKIE in cookie, "a poll without the session: %r" % cookie)
+    # The request and collect steps make a cycle of 3 s; a loaded machine stretches it, but
+    # the cycle is never shorter and never twice as long.
+    gaps = [later[2] - earlier[2] for earlier, later in zip(polls, polls[1:])]
+    check(all(2.5 <= gap <= 6.0 for gap in gaps), "the poll's gaps: %s" % gaps)
+    check(client.poll() is None, "the client ended")
+
+
+def case_standin_console(case, desk):
+    """Minimising the console hides it and the tray's double click brings it back; closing it
+    ends that window, and the next double click makes the console anew on the main page."""
+    standin = StandInCase(case, desk)
+    client, login = standin.log_in()
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
+    case.probe("post", console, str(WM_SYSCOMMAND), str(SC_MINIMIZE), "0")
+    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the minimised console is still shown: %s" % standin.watch.latest(console))
+    # The tray icon's double click, as the shell reports it to the login window.
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the double click did not bring the console back")
+    main_pages = sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp"))
+    case.probe("post", console, str(WM_CLOSE), "0", "0")
+    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the closed console is still shown")
+    check(client.poll() is None, "closing the console ended the client")
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the double click did not open the console again")
+    check(eventually(lambda: sum(1 for path in desk.requests
+                                 if path.startswith("/Lumrek/main.asp")) > main_pages, 30),
+          "the console did not load the main page again: %s" % desk.requests)
+
+
+def case_standin_signed_out(case, desk):
+    """A 401 to the poll brings the login window back on the login page."""
+    standin = StandInCase(case, desk)
+    client, login = standin.log_in()
+    check(eventually(lambda: standin.polls(), 30), "the poll did not go out")
+    logins = desk.requests.count("/Lumrek/kflogin.asp")
+    desk.poll_status = 401
+    check(eventually(lambda: standin.watch.latest(login)["visible"] == "1", 30),
+          "the login window did not come back: %s" % standin.watch.latest(login))
+    check(eventually(lambda: desk.requests.count("/Lumrek/kflogin.asp") > logins, 30),
+          "the login page was not asked for again: %s" % desk.requests)
+    check(client.poll() is None, "the client ended")
+
+
 CASES = {
     "login-window": case_login_window,
     "second-copy": case_second_copy,
@@ -438,6 +578,9 @@ CASES = {
     "keys": case_keys,
     "settings-address": case_settings_address,
     "https-address": case_https_address,
+    "standin-login": case_standin_login,
+    "standin-console": case_standin_console,
+    "standin-signed-out": case_standin_signed_out,
 }
 
 
@@ -452,6 +595,7 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--host", required=True)
+    parser.add_argument("--standin", help="the stand-in browser control's DLL")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 

@@ -20,7 +20,11 @@
 //       keystroke, and prints that window's class. The focus must be in the window's browser,
 //       where the agent types into the page: status 3 when it is anywhere else, 2 also when
 //       the window holds no browser.
+//   orvanekf-probe standin CLASS LINE
+//       Writes LINE into the command pipe of the tests' stand-in browser control in the process
+//       of the first window of the class (tests/wine/standin/Channel.h says what it takes).
 //
+// CLASS may also be one window's handle in 0x form, as the watch's lines give it.
 // Arguments arrive as UTF-16 (wmain), so the output file's path may hold any character.
 // Numbers may be decimal or 0x-hexadecimal. The exit status is 0, or 2 when no window of the
 // class exists (post, send, move) or the arguments are wrong.
@@ -159,7 +163,12 @@ int watch(const wchar_t* className, DWORD ms, const wchar_t* outFile) {
     return 0;
 }
 
+// A class name, or a window's own handle in 0x form as the watch writes it.
 HWND firstOf(const wchar_t* className) {
+    if (className[0] == L'0' && (className[1] == L'x' || className[1] == L'X')) {
+        const auto handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number(className)));
+        return IsWindow(handle) ? handle : nullptr;
+    }
     return FindWindowW(className, nullptr);
 }
 
@@ -199,6 +208,29 @@ int postKey(HWND form, UINT key) {
     return 0;
 }
 
+int tellStandIn(HWND hWnd, const std::wstring& line) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hWnd, &process);
+    const std::wstring pipe = L"\\\\.\\pipe\\orvanekf-standin-" + std::to_wstring(process);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    // The stand-in's reader takes one writer at a time and makes the pipe anew after each.
+    for (int attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+        out = CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
+            WaitNamedPipeW(pipe.c_str(), 1000);
+        }
+    }
+    if (out == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "no stand-in pipe in process %lu\n", process);
+        return 3;
+    }
+    const std::string bytes = utf8(line) + "\n";
+    DWORD written = 0;
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(out);
+    return written == bytes.size() ? 0 : 3;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -228,6 +260,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s 0x%lx\n", utf8(command).c_str(),
                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)));
         return 0;
+    }
+    if (command == L"standin" && argc == 4) {
+        return tellStandIn(hWnd, argv[3]);
     }
     if (command == L"key" && argc == 4) {
         return postKey(hWnd, static_cast<UINT>(number(argv[3])));
