@@ -29,7 +29,7 @@ from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
 from orvanekf_test.waiting import eventually
 from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
-                                        WM_QUERYENDSESSION, Watch)
+                                        WM_QUERYENDSESSION, Watch, parse_window)
 
 WM_MOUSEMOVE = 0x0200
 WM_LBUTTONDBLCLK = 0x0203
@@ -479,9 +479,14 @@ class StandInCase:
         self.case.probe("standin", WINDOW_CLASS, "%d %s" % (control, line))
 
     def windows_titled(self, caption, visible="1"):
+        """The windows that exist now with that caption, each in its latest state."""
         latest = {}
-        for window in self.watch.windows():
-            latest[window["hwnd"]] = window
+        for line in self.watch.lines():
+            if line.startswith("window "):
+                window = parse_window(line)
+                latest[window["hwnd"]] = window
+            elif line.startswith("gone hwnd="):
+                latest.pop(line.split("=", 1)[1], None)
         return [w for w in latest.values() if w["caption"] == caption and w["visible"] == visible]
 
     def polls(self):
@@ -543,10 +548,14 @@ def case_standin_console(case, desk):
     case.probe("post", console, str(WM_CLOSE), "0", "0")
     check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
           "the closed console is still shown")
+    check(not any(w["hwnd"] == console for w in standin.windows_titled(CONSOLE_CAPTION, "0")),
+          "the closed console was only hidden")
     check(client.poll() is None, "closing the console ended the client")
     case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
     check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
           "the double click did not open the console again")
+    check(standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"] != console,
+          "the console after the close is the same window")
     check(eventually(lambda: sum(1 for path in desk.requests
                                  if path.startswith("/Lumrek/main.asp")) > main_pages, 30),
           "the console did not load the main page again: %s" % desk.requests)
