@@ -15,6 +15,7 @@ client took from its settings file, and whether WinINet accepted a help desk's c
 import argparse
 import http.server
 import os
+import pathlib
 import shutil
 import socket
 import ssl
@@ -22,7 +23,7 @@ import sys
 import threading
 import time
 
-from orvanekf_test import trust, wine_session
+from orvanekf_test import sound, trust, wine_session
 from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
@@ -561,6 +562,76 @@ def case_standin_console(case, desk):
           "the console did not load the main page again: %s" % desk.requests)
 
 
+class TrayWatch:
+    """The probe watching the pixels of the taskbar's notification area."""
+
+    def __init__(self, session, probe):
+        self.file = os.path.join(session.folder, "tray.txt")
+        session.start(probe, "tray", "120000", wine_session.windows_path(self.file))
+        check(eventually(lambda: self.lines()[:1] == ["ready"], 40), "the tray probe did not start")
+
+    def lines(self):
+        try:
+            with open(self.file, encoding="utf-8") as out:
+                return out.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def changes(self):
+        """(milliseconds, checksum) of each change of the area's picture."""
+        return [(int(line.split()[1]), line.split()[2]) for line in self.lines()
+                if line.startswith("tray ")]
+
+
+def blinking(changes):
+    """True when the latest changes go back and forth between two pictures every half second
+    (what the probe sees of the icon's record swapped at each tick of the blink timer)."""
+    if len(changes) < 6:
+        return False
+    last = changes[-6:]
+    pictures = {picture for _, picture in last}
+    gaps = [later[0] - earlier[0] for earlier, later in zip(last, last[1:])]
+    return len(pictures) == 2 and all(350 <= gap <= 900 for gap in gaps)
+
+
+def case_standin_alert(case, desk):
+    """A visitor waiting: the tray icon swaps its picture every 500 ms and the chime plays
+    (Wine's sound, recorded from the session's null sink); more visitors chime again; an empty
+    answer ends the blinking."""
+    case.session.start_sound()
+    recording = sound.Recorder(case.session, pathlib.Path(case.session.folder) / "sound.raw")
+    try:
+        tray = TrayWatch(case.session, case.args.probe)
+        standin = StandInCase(case, desk)
+        client, _ = standin.log_in()
+        check(eventually(lambda: standin.polls(), 30), "the poll did not go out")
+        time.sleep(2)
+        check(not blinking(tray.changes()), "the icon blinks with nobody waiting")
+        check(recording.sounds() == [], "a sound with nobody waiting: %s" % recording.sounds())
+
+        desk.poll_body = b"visitor 1"
+        check(eventually(lambda: blinking(tray.changes()), 30),
+              "the icon did not blink: %s" % tray.changes()[-8:])
+        check(eventually(lambda: len(recording.sounds()) >= 1, 30), "the chime did not play")
+        # A longer answer is one more visitor: the chime again.
+        chimes = len(recording.sounds())
+        desk.poll_body = b"visitor 1visitor 2"
+        check(eventually(lambda: len(recording.sounds()) > chimes, 30),
+              "more visitors did not chime again: %s" % recording.sounds())
+
+        desk.poll_body = b""
+
+        polls = len(standin.polls())
+        check(eventually(lambda: len(standin.polls()) >= polls + 2, 30), "the poll stopped")
+        before = len(tray.changes())
+        time.sleep(2)
+        check(len(tray.changes()) - before <= 1,
+              "the icon goes on blinking after the visitors left: %s" % tray.changes()[-6:])
+        check(client.poll() is None, "the client ended")
+    finally:
+        recording.stop()
+
+
 def case_standin_signed_out(case, desk):
     """A 401 to the poll brings the login window back on the login page."""
     standin = StandInCase(case, desk)
@@ -590,6 +661,7 @@ CASES = {
     "standin-login": case_standin_login,
     "standin-console": case_standin_console,
     "standin-signed-out": case_standin_signed_out,
+    "standin-alert": case_standin_alert,
 }
 
 

@@ -20,6 +20,10 @@
 //       keystroke, and prints that window's class. The focus must be in the window's browser,
 //       where the agent types into the page: status 3 when it is anywhere else, 2 also when
 //       the window holds no browser.
+//   orvanekf-probe tray MS OUTFILE
+//       Writes "ready", then "tray T CHECKSUM" for every change it sees in the pixels of the
+//       taskbar's notification area during MS milliseconds (T: milliseconds since the start,
+//       looking every 10 ms), then "end": how a test sees the tray icon's picture change.
 //   orvanekf-probe standin CLASS LINE
 //       Writes LINE into the command pipe of the tests' stand-in browser control in the process
 //       of the first window of the class (tests/wine/standin/Channel.h says what it takes).
@@ -164,6 +168,72 @@ int watch(const wchar_t* className, DWORD ms, const wchar_t* outFile) {
 }
 
 // A class name, or a window's own handle in 0x form as the watch writes it.
+// The notification area of the desktop's taskbar, where Wine's shell draws the icons.
+HWND notificationArea() {
+    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    const HWND area = taskbar ? FindWindowExW(taskbar, nullptr, L"TrayNotifyWnd", nullptr) : nullptr;
+    return area ? area : taskbar;
+}
+
+// A checksum of what the screen shows inside the window's rectangle, read from the screen
+// itself (another process's window keeps its pixels to itself under Wine).
+unsigned long pixelsOf(HWND hWnd) {
+    RECT area{};
+    GetWindowRect(hWnd, &area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    unsigned long sum = 5381;
+    const auto* pixel = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; pixel && i < width * height; ++i) {
+        sum = sum * 33 + (pixel[i] & 0xFFFFFF);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return sum;
+}
+
+int watchTray(DWORD ms, const wchar_t* outFile) {
+    FILE* out = _wfopen(outFile, L"wb");
+    if (!out) {
+        return 2;
+    }
+    std::fputs("ready\n", out);
+    std::fflush(out);
+    const ULONGLONG start = GetTickCount64();
+    unsigned long last = 0;
+    while (GetTickCount64() - start < ms) {
+        const HWND area = notificationArea();
+        const unsigned long now = area ? pixelsOf(area) : 0;
+        if (now != last) {
+            std::fprintf(out, "tray %llu %lx\n", GetTickCount64() - start, now);
+            std::fflush(out);
+            last = now;
+        }
+        Sleep(10);
+    }
+    std::fputs("end\n", out);
+    std::fclose(out);
+    return 0;
+}
+
 HWND firstOf(const wchar_t* className) {
     if (className[0] == L'0' && (className[1] == L'x' || className[1] == L'X')) {
         const auto handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number(className)));
@@ -239,6 +309,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring command = argv[1];
     const wchar_t* className = argv[2];
+    if (command == L"tray" && argc == 4) {
+        return watchTray(static_cast<DWORD>(number(argv[2])), argv[3]);
+    }
     if (command == L"watch" && argc == 5) {
         return watch(className, static_cast<DWORD>(number(argv[3])), argv[4]);
     }
