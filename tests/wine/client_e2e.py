@@ -34,6 +34,11 @@ from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, W
 
 WM_MOUSEMOVE = 0x0200
 WM_LBUTTONDBLCLK = 0x0203
+WM_RBUTTONDOWN = 0x0204
+# The system's class of a popup menu's window.
+POPUP_MENU_CLASS = "#32768"
+VK_E = 0x45
+VK_S = 0x53
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
 # What the shell reports of a balloon, in place of the mouse message of the tray callback.
@@ -534,7 +539,8 @@ def case_standin_login(case, desk):
 
 def case_standin_console(case, desk):
     """Minimising the console hides it and the tray's double click brings it back; closing it
-    ends that window, and the next double click makes the console anew on the main page."""
+    ends that window, and the next double click makes the console anew on the main page; the
+    tray menu's Show brings it back too, and its Exit ends the client and writes the position."""
     standin = StandInCase(case, desk)
     client, login = standin.log_in()
     console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
@@ -560,6 +566,29 @@ def case_standin_console(case, desk):
     check(eventually(lambda: sum(1 for path in desk.requests
                                  if path.startswith("/Lumrek/main.asp")) > main_pages, 30),
           "the console did not load the main page again: %s" % desk.requests)
+
+    # The tray's menu: Show brings the hidden console back, Exit ends the client and writes
+    # the login window's position.
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
+    case.probe("post", console, str(WM_SYSCOMMAND), str(SC_MINIMIZE), "0")
+    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the minimised console is still shown")
+    choose_from_tray_menu(case, login, VK_S)
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the menu's Show did not bring the console back")
+    choose_from_tray_menu(case, login, VK_E)
+    check(case.ended(client), "the menu's Exit did not end the client")
+    text = case.ini_text().decode("ascii")
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
+    check(lines == ["[Position]", "Left=0", "Top=0"], "settings file: %r" % text)
+
+
+def choose_from_tray_menu(case, login, key):
+    """Opens the tray icon's menu as a right click does and picks the item by its key."""
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_RBUTTONDOWN))
+    check(eventually(lambda: case.session.run(case.args.probe, "post", POPUP_MENU_CLASS,
+                                              str(WM_KEYDOWN), str(key), "0") == 0, 20),
+          "the tray's menu did not open")
 
 
 class TrayWatch:
