@@ -35,6 +35,10 @@ from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, W
 WM_MOUSEMOVE = 0x0200
 WM_LBUTTONDBLCLK = 0x0203
 WM_RBUTTONDOWN = 0x0204
+# The text of the balloon that the client shows when the help desk has signed the agent out.
+SIGNED_OUT_BALLOON = "来访提醒已暂停，请在登录窗口重新登录。"
+# The end of the balloon's text when the help desk has stopped answering.
+OUT_OF_CONTACT_BALLOON = "no alerts until the help desk answers."
 # The system's class of a popup menu's window.
 POPUP_MENU_CLASS = "#32768"
 VK_E = 0x45
@@ -86,6 +90,7 @@ class HelpDesk:
         # What the poll gets: its status and its body (a visitor waiting is a longer body).
         self.poll_status = 200
         self.poll_body = b""
+        self.stopped = False
         self.servers = []
         for address in addresses:
             try:
@@ -105,6 +110,10 @@ class HelpDesk:
                 pass
 
             def do_GET(self):
+                if desk.stopped:
+                    # A connection kept alive from before the stop ends without an answer.
+                    self.close_connection = True
+                    return
                 desk.requests.append(self.path)
                 desk.log.append((self.path, self.headers.get("Cookie", ""), time.monotonic()))
                 path = self.path.split("?")[0]
@@ -140,6 +149,11 @@ class HelpDesk:
                                                 do_handshake_on_connect=False)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         return server
+
+    def stop(self):
+        """The help desk stops: nothing answers any more, on old connections or new ones."""
+        self.stopped = True
+        self.close()
 
     def close(self):
         for server in self.servers:
@@ -661,8 +675,24 @@ def case_standin_alert(case, desk):
         recording.stop()
 
 
+def case_standin_out_of_contact(case, desk):
+    """The help desk stopped: after its last answer the balloon says since when it has not
+    answered and that the alerts wait for it."""
+    tray = TrayWatch(case.session, case.args.probe)
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    check(eventually(lambda: len(standin.polls()) >= 2, 30), "the poll did not go out")
+    desk.stop()
+    check(eventually(lambda: any(line.startswith("tips ") and OUT_OF_CONTACT_BALLOON in line
+                                 for line in tray.lines()), 60),
+          "no out-of-contact balloon: %s" % [l for l in tray.lines() if l.startswith("tips ")])
+    check(client.poll() is None, "the client ended")
+
+
 def case_standin_signed_out(case, desk):
-    """A 401 to the poll brings the login window back on the login page."""
+    """A 401 to the poll brings the login window back on the login page, with the balloon
+    that says the alerts stopped."""
+    tray = TrayWatch(case.session, case.args.probe)
     standin = StandInCase(case, desk)
     client, login = standin.log_in()
     check(eventually(lambda: standin.polls(), 30), "the poll did not go out")
@@ -672,6 +702,10 @@ def case_standin_signed_out(case, desk):
           "the login window did not come back: %s" % standin.watch.latest(login))
     check(eventually(lambda: desk.requests.count("/Lumrek/kflogin.asp") > logins, 30),
           "the login page was not asked for again: %s" % desk.requests)
+    # The balloon beside the icon says why the alerts stopped.
+    check(eventually(lambda: any(line.startswith("tips ") and SIGNED_OUT_BALLOON in line
+                                 for line in tray.lines()), 30),
+          "no signed-out balloon: %s" % [l for l in tray.lines() if l.startswith("tips ")])
     check(client.poll() is None, "the client ended")
 
 
@@ -691,6 +725,7 @@ CASES = {
     "standin-console": case_standin_console,
     "standin-signed-out": case_standin_signed_out,
     "standin-alert": case_standin_alert,
+    "standin-out-of-contact": case_standin_out_of_contact,
 }
 
 

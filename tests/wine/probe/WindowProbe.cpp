@@ -23,7 +23,9 @@
 //   orvanekf-probe tray MS OUTFILE
 //       Writes "ready", then "tray T CHECKSUM" for every change it sees in the pixels of the
 //       taskbar's notification area during MS milliseconds (T: milliseconds since the start,
-//       looking every 10 ms), then "end": how a test sees the tray icon's picture change.
+//       looking every 10 ms), and "tips T" followed by a tab and the text of each tooltip
+//       window shown (the shell's balloons) whenever those change, then "end": how a test sees
+//       the tray icon's picture change and its balloons come and go.
 //   orvanekf-probe standin CLASS LINE
 //       Writes LINE into the command pipe of the tests' stand-in browser control in the process
 //       of the first window of the class (tests/wine/standin/Channel.h says what it takes).
@@ -171,7 +173,8 @@ int watch(const wchar_t* className, DWORD ms, const wchar_t* outFile) {
 // The notification area of the desktop's taskbar, where Wine's shell draws the icons.
 HWND notificationArea() {
     const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-    const HWND area = taskbar ? FindWindowExW(taskbar, nullptr, L"TrayNotifyWnd", nullptr) : nullptr;
+    const HWND area =
+        taskbar ? FindWindowExW(taskbar, nullptr, L"TrayNotifyWnd", nullptr) : nullptr;
     return area ? area : taskbar;
 }
 
@@ -210,6 +213,24 @@ unsigned long pixelsOf(HWND hWnd) {
     return sum;
 }
 
+// The texts of the tooltip windows shown now (the shell's balloons and icon tips among
+// them), each after a tab.
+std::string shownTips() {
+    std::string tips;
+    HWND tip = nullptr;
+    while ((tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) != nullptr) {
+        if (!IsWindowVisible(tip)) {
+            continue;
+        }
+        wchar_t text[512] = {};
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            1000, &copied);
+        tips += "\t" + utf8(text);
+    }
+    return tips;
+}
+
 int watchTray(DWORD ms, const wchar_t* outFile) {
     FILE* out = _wfopen(outFile, L"wb");
     if (!out) {
@@ -219,6 +240,7 @@ int watchTray(DWORD ms, const wchar_t* outFile) {
     std::fflush(out);
     const ULONGLONG start = GetTickCount64();
     unsigned long last = 0;
+    std::string lastTips;
     while (GetTickCount64() - start < ms) {
         const HWND area = notificationArea();
         const unsigned long now = area ? pixelsOf(area) : 0;
@@ -226,6 +248,12 @@ int watchTray(DWORD ms, const wchar_t* outFile) {
             std::fprintf(out, "tray %llu %lx\n", GetTickCount64() - start, now);
             std::fflush(out);
             last = now;
+        }
+        const std::string tips = shownTips();
+        if (tips != lastTips) {
+            std::fprintf(out, "tips %llu%s\n", GetTickCount64() - start, tips.c_str());
+            std::fflush(out);
+            lastTips = tips;
         }
         Sleep(10);
     }
