@@ -17,8 +17,9 @@ namespace {
 constexpr wchar_t kHostClass[] = L"OrvanekfBrowserHost";
 // Posted to the host window for each event that waits for the control's call to return.
 constexpr UINT kPostedEventMessage = WM_APP + 0x31;
-// The new-window flag the control sets for a window opened by the agent's click or key.
-constexpr long kUserInitiated = 0x2; // NWMF_USERINITED
+// The new-window flags the control sets for a window the agent asked for: by a click or a key
+// (NWMF_USERINITED), or by "open in new window" in its context menu (NWMF_USERREQUESTED).
+constexpr long kAgentsWindow = 0x2 | 0x80;
 
 LRESULT CALLBACK hostProcedure(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kPostedEventMessage) {
@@ -257,7 +258,7 @@ IDispatch* Win32Browser::answerNewWindow3(const std::string& url, long flags, bo
     // none of this browser's events, is not opened: the control would otherwise open it in a
     // browser of the system's, outside the session.
     cancel = true;
-    if (!m_events || m_clientCalls > 0 || (flags & kUserInitiated) == 0) {
+    if (!m_events || m_clientCalls > 0 || (flags & kAgentsWindow) == 0) {
         return nullptr;
     }
     toolkit::BrowserEvents& events = *m_events;
