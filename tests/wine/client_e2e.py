@@ -567,10 +567,11 @@ def case_standin_console(case, desk):
           "the double click did not bring the console back")
     main_pages = sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp"))
     case.probe("post", console, str(WM_CLOSE), "0", "0")
-    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
-          "the closed console is still shown")
-    check(not any(w["hwnd"] == console for w in standin.windows_titled(CONSOLE_CAPTION, "0")),
-          "the closed console was only hidden")
+    # Closed, not only hidden: its window goes.
+    check(eventually(lambda: not any(w["hwnd"] == console for visible in ("0", "1")
+                                     for w in standin.windows_titled(CONSOLE_CAPTION, visible)),
+                     20),
+          "the closed console is still there: %s" % standin.watch.latest(console))
     check(client.poll() is None, "closing the console ended the client")
     case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
     check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
