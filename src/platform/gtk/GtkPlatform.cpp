@@ -17,7 +17,9 @@
 #include "platform/gtk/ui/PopupMenu.h"
 #include "platform/gtk/ui/TopWindow.h"
 #include "platform/gtk/web/BrowserView.h"
+#include "platform/gtk/web/Downloads.h"
 #include "platform/gtk/web/RelatedViews.h"
+#include "platform/gtk/web/WebData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -68,6 +71,17 @@ bool startGtkOnce() {
     return started;
 }
 
+// The icon a notification names: "" for the installed desktop entry's own, else the client's
+// icon file, for a client that runs from where it was built.
+std::string notificationIcon(const std::string& appFolder) {
+    const std::string entry = std::string(DesktopNotifications::kDesktopEntry) + ".desktop";
+    if (GObjectPtr<GDesktopAppInfo> installed = adopt(g_desktop_app_info_new(entry.c_str()))) {
+        return {};
+    }
+    // The largest of the pictures the windows and the tray use.
+    return appFolder + "/normal-48.png";
+}
+
 TopWindow& topWindow(toolkit::NativeWindow& owner) {
     // Every native window of this platform is one of its own top-level windows.
     return static_cast<TopWindow&>(owner);
@@ -84,6 +98,7 @@ GtkPlatform::~GtkPlatform() {
     m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
+    m_downloads.reset();
     m_notifications.reset();
     m_tray.reset();
     m_sound.reset();
@@ -140,7 +155,7 @@ void GtkPlatform::startGui() {
     m_guiStarted = true;
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
-    m_notifications = std::make_unique<DesktopNotifications>();
+    m_notifications = std::make_unique<DesktopNotifications>(notificationIcon(m_appPath));
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
     m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
     claimClientBusName();
@@ -225,6 +240,11 @@ GtkPlatform::createMenu(toolkit::NativeWindow& owner,
 
 std::unique_ptr<toolkit::NativeBrowser>
 GtkPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
+    if (!m_downloads) {
+        m_downloads =
+            std::make_unique<Downloads>(sharedWebContext(), notifications(),
+                                        [this](const std::string& line) { logEvent(line); });
+    }
     return std::make_unique<BrowserView>(*m_browsers, topWindow(owner).clientArea(), bounds);
 }
 
@@ -263,6 +283,11 @@ void GtkPlatform::run() {
     g_main_loop_unref(std::exchange(m_runLoop, nullptr));
 }
 
+toolkit::BOOL GtkPlatform::showNotice(toolkit::NoticeKind kind,
+                                      toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return m_system->balloon(DesktopNotifications::kindOf(kind), balloon);
+}
+
 // Until the log file exists, support lines go where the duty lines go: standard error.
 void GtkPlatform::logEvent(const std::string& utf8) {
     std::fprintf(stderr, "Orvanekf: %s\n", utf8.c_str());
@@ -270,10 +295,11 @@ void GtkPlatform::logEvent(const std::string& utf8) {
 
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
-    // it is, exactly as when Windows ends the process. What the client already asked of the
-    // notification server (its last close) still goes out.
+    // it is, exactly as when Windows ends the process. The notifications are the exception:
+    // the server shows them, not the client, and they would stay on the screen after it has
+    // gone, with a click that does nothing, whether or not the tray icon could be deleted.
     if (m_notifications) {
-        m_notifications->flush();
+        m_notifications->closeAll();
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Built with AddressSanitizer (the linux-asan preset), whose leak check runs at a normal
