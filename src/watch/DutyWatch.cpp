@@ -1,5 +1,6 @@
 #include "DutyWatch.h"
 
+#include "HelpDeskAnswer.h"
 #include "toolkit/Platform.h"
 
 namespace watch {
@@ -94,7 +95,11 @@ void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
     if (m_state == DutyState::None) {
         return;
     }
-    if (signedOutAnswer(outcome)) {
+    if (!outcome.failed() && !fromHelpDesk(outcome)) {
+        // Another site answered in the help desk's place (a network's sign-in page, a proxy's
+        // block page): the help desk has not been reached. Where is no business of a log.
+        m_fault = "answered " + std::to_string(outcome.status) + " from another site";
+    } else if (signedOutAnswer(outcome)) {
         contact(m_sentSinceLogin ? DutyState::SignedOut : m_state, describe(outcome));
     } else if (answered(outcome)) {
         contact(DutyState::OnDuty, describe(outcome));

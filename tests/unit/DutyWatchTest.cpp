@@ -81,14 +81,17 @@ HttpAnswer answerFor(Poll poll) {
     return answer;
 }
 
-// The length the alert rules are to be handed for a poll: the body as read, except that the
-// login page of a signed-out answer counts as nothing waiting and a failed transfer has none.
+// The length the alert rules are to be handed for a poll: the body of a 2xx answer as read;
+// the login page of a signed-out answer, an error page and a failed transfer count as nothing
+// waiting.
 std::size_t handedLength(Poll poll) {
     switch (poll) {
     case Poll::Unauthorized:
     case Poll::Forbidden:
     case Poll::ToLoginPage:
     case Poll::Failed:
+    case Poll::Unavailable:
+    case Poll::NotFound:
         return 0;
     default:
         return answerFor(poll).body.size();
@@ -387,10 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"failed for 15 s", Poll::Failed, 1, unreachable("08:01")},
                   {"failed on", Poll::Failed, kCycle / 2 + 2 * kCycle, unreachable("08:01")},
                   {"answered again", Poll::Ok, kCycle, kOnDuty}}},
-        Sequence{"ServerErrorsCountAsBodiesAndAsNoContact",
-                 {{"503 with a page: an alert, as ever", Poll::Unavailable, kCycle, kAlert},
-                  {"503 for 15 s: out of contact, the alert runs unseen", Poll::Unavailable,
-                   4 * kCycle, unreachable("08:00")},
+        Sequence{"ServerErrorsAreNoVisitorAndNoContact",
+                 {{"503 with a page: no alert", Poll::Unavailable, kCycle, kOnDuty},
+                  {"503 for 15 s: out of contact", Poll::Unavailable, 4 * kCycle,
+                   unreachable("08:00")},
                   {"answered with something waiting", Poll::Waiting, kCycle, kAlert},
                   {"404 for 15 s", Poll::NotFound, 5 * kCycle, unreachable("08:00")},
                   {"answered with nothing waiting", Poll::Ok, kCycle, kOnDuty}}},
