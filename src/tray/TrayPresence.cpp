@@ -40,14 +40,14 @@ void TrayPresence::ModifyTrayIcon(toolkit::HICON icon, const std::string& tip) {
     modify(icon);
 }
 
-void TrayPresence::modify(toolkit::HICON icon) {
+bool TrayPresence::modify(toolkit::HICON icon) {
     common::TrayRecord record;
     common::FillTrayRecord(record, m_loginWindow, icon);
     if (m_tip) {
         record.szTip = common::tipText(*m_tip);
     }
     m_current = icon;
-    notify(toolkit::NIM_MODIFY, record);
+    return notify(toolkit::NIM_MODIFY, record) != 0;
 }
 
 void TrayPresence::DeleteTrayIcon() {
@@ -58,8 +58,12 @@ void TrayPresence::taskbarCreated() {
     if (!m_added) {
         return;
     }
-    addAnswered(notify(toolkit::NIM_ADD, m_traydata) != 0);
-    modify(m_current);
+    const bool added = notify(toolkit::NIM_ADD, m_traydata) != 0;
+    // Any program can send the announcement, and a shell may send it while it still shows the
+    // icon: the add is then refused because the icon is there, and a modify that the shell
+    // takes says so. Only an icon that neither takes is out of the tray.
+    const bool modified = modify(m_current);
+    addAnswered(added || modified);
 }
 
 void TrayPresence::addAnswered(bool shown) {

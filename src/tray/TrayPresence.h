@@ -41,11 +41,13 @@ public:
     toolkit::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
     // The taskbar was created anew and every icon in it is gone: a client whose icon had been
     // added puts it back, with the picture and tip of the moment, so the agent keeps alerts,
-    // console and Exit.
+    // console and Exit. An announcement while the icon is still shown (a forged one) leaves it
+    // in the tray.
     void taskbarCreated();
 
 private:
-    void modify(toolkit::HICON icon);
+    // True when the shell took the change: it shows the icon.
+    bool modify(toolkit::HICON icon);
 
     common::TrayRecord& m_traydata;
     toolkit::Form& m_loginWindow;

@@ -139,6 +139,27 @@ TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
 }
 
+TEST(Taskbar, AnAnnouncementWhileTheIconStillShowsLeavesItInTheTray) {
+    // Any program may broadcast the message, and a shell may send it while it keeps its icons:
+    // the add is refused because the icon is there. Neither is a desktop without a tray.
+    for (const bool windowsLike : {true, false}) {
+        SCOPED_TRACE(windowsLike ? "a balloon needs the icon" : "a notification needs none");
+        ClientFixture f;
+        f.sim.balloonsNeedTheIcon = windowsLike;
+        ASSERT_TRUE(f.startAndLogin());
+        f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
+        f.sim.broadcast("TaskbarCreated");
+        EXPECT_TRUE(f.client->tray.inTray());
+        EXPECT_TRUE(f.sim.balloons().empty()) << "no notice of a missing tray";
+        ASSERT_EQ(f.sim.trayIcons().size(), 1u);
+        EXPECT_EQ(f.sim.trayIcons().begin()->second.hIcon, f.client->Form1.icon());
+        // A real re-creation after it still puts the icon back.
+        f.sim.recreateTaskbar();
+        EXPECT_TRUE(f.client->tray.inTray());
+        EXPECT_EQ(f.sim.trayIcons().size(), 1u);
+    }
+}
+
 TEST(Taskbar, BeforeTheLoginNothingIsAdded) {
     ClientFixture f;
     ASSERT_TRUE(f.start());
