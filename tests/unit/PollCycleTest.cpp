@@ -190,8 +190,8 @@ TEST(PollAnswer, OnlyATwoHundredAnswerOfTheHelpDesksOwnSiteReachesTheAlertRules)
         const char* what;
         int status;
         std::string body;
-        std::string finalUrl; // "" where the poll's own address answered
-        std::size_t handed;   // the length the alert rules are handed
+        std::string finalUrl;  // "" where the poll's own address answered
+        std::size_t handed;    // the length the alert rules are handed
         watch::DutyState duty; // after 20 s of such answers
     };
     const std::string page = "<html><h1>Bad Gateway</h1></html>";
@@ -205,8 +205,8 @@ TEST(PollAnswer, OnlyATwoHundredAnswerOfTheHelpDesksOwnSiteReachesTheAlertRules)
         {"a redirect to another page of the help desk", 200, waiting,
          common::pageAddress("l2.asp?jsuserid=7"), waiting.size(), DutyState::OnDuty},
         {"the help desk's host in capitals", 200, waiting,
-         desk.scheme + "://" + upper(desk.host) + desk.folder + "l.asp",
-         waiting.size(), DutyState::OnDuty},
+         desk.scheme + "://" + upper(desk.host) + desk.folder + "l.asp", waiting.size(),
+         DutyState::OnDuty},
         {"404 page", 404, "<h1>Not Found</h1>", "", 0, DutyState::OutOfContact},
         {"404 without a body", 404, "", "", 0, DutyState::OutOfContact},
         {"500 page", 500, page, "", 0, DutyState::OutOfContact},
