@@ -22,6 +22,7 @@
 #include "platform/gtk/DeferredCalls.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/tray/TrayIconKey.h"
+#include "platform/gtk/ui/Activation.h"
 #include "toolkit/Types.h"
 
 #include <gio/gio.h>
@@ -82,7 +83,8 @@ private:
 
     // Sends what the balloon wants now: a Notify, or a CloseNotification.
     void send(TrayIconKey key);
-    void report(TrayIconKey key, toolkit::UINT balloonMessage);
+    // The owner's handler runs with the activation token of the action, where there is one.
+    void report(TrayIconKey key, toolkit::UINT balloonMessage, const ActivationTokens& tokens = {});
     std::optional<TrayIconKey> keyOf(guint32 id) const;
 
     GObjectPtr<GDBusConnection> m_bus;
@@ -92,6 +94,10 @@ private:
     guint m_nameWatch = 0;
     guint m_signals = 0;
     std::map<TrayIconKey, Balloon> m_balloons;
+    // The server sends an action's activation token (ActivationToken) just before the action
+    // itself; the notification it came for, and the token.
+    guint32 m_tokenFor = 0;
+    std::string m_token;
     DeferredCalls m_later;
 };
 
