@@ -72,6 +72,8 @@ private:
     Changed m_changed;
     toolkit::Timer m_contactTimer;
     DutyState m_state = DutyState::None;
+    // The local time, HH:MM, of the last answer that counted as contact (or of the login).
+    std::string m_lastContact;
     // What the last poll that got no answer ended with, since the last contact; "" for none.
     std::string m_fault;
     // False from a login until a poll goes out after it: the answer to a poll sent before the

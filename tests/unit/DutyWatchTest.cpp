@@ -461,8 +461,34 @@ TEST(DutyWatch, EachChangeWritesOneLineWithTheLocalTimeAndTheReason) {
         "2026-12-21 08:00:44 Orvanekf: on duty (answered 200)\n",
         "2026-12-21 08:00:47 Orvanekf: signed out (answered 401)\n"};
     EXPECT_EQ(lines, expected);
-    // The time is asked once for each change, and never while nothing changes.
-    EXPECT_EQ(f.sim.log().all<GetLocalTime>().size(), expected.size());
+    // The time is asked for each answer that counts as contact (the last one's time is the
+    // one out of contact names) and for each change's line, never for a poll without one: out
+    // of contact once, then the login page, the 200 and the 401 each an answer and a change.
+    EXPECT_EQ(f.sim.log().all<GetLocalTime>().size(), 1u + 3u * 2u);
+}
+
+TEST(DutyWatch, TheLastContactIsTheWallClocksTimeOfTheLastAnswerEvenAcrossASuspend) {
+    ClientFixture f;
+    Poll poll = Poll::Ok;
+    f.sim.responder = [&](const std::string&) { return answerFor(poll); };
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(10 * kCycle); // answered until 08:00:32
+    // The machine sleeps for an hour and wakes on a network without the help desk. The
+    // monotonic clock that the timers run on kept still meanwhile.
+    f.sim.wallClockAheadMs = 60 * 60 * 1000;
+    poll = Poll::Failed;
+    f.sim.advance(6 * kCycle);
+    ASSERT_EQ(f.client->frmMain.duty().state(), DutyState::OutOfContact);
+    ASSERT_EQ(f.sim.trayIcons().size(), 1u);
+    EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, unreachableSince("08:00"));
+    ASSERT_EQ(f.sim.balloons().size(), 1u);
+    EXPECT_NE(f.sim.balloons().begin()->second.text.find("No answer since 08:00:"),
+              std::string::npos)
+        << f.sim.balloons().begin()->second.text;
+    // The line for support has the time of the change itself.
+    EXPECT_EQ(f.sim.log().all<OutputDebugStringA>().back()->text.value_or(""),
+              "2026-12-21 09:00:47 Orvanekf: out of contact (no answer for 15 s, the last poll "
+              "transfer failed)\n");
 }
 
 TEST(DutyWatch, AFailureBeforeContactIsLostIsNamedInTheLine) {
