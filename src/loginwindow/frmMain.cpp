@@ -9,6 +9,7 @@
 #include "toolkit/App.h"
 #include "toolkit/Platform.h"
 #include "tray/TrayPresence.h"
+#include "watch/TrayMeaning.h"
 
 namespace loginwindow {
 
@@ -39,6 +40,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
             m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText);
         }
     });
+    m_tray.describeWith([this] { return watch::trayMeaning(m_duty.state(), Timer1.enabled()); });
     console.whenOpened([this] { m_notice.consoleOpened(); });
     console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
 }

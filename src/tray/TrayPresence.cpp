@@ -27,6 +27,7 @@ void TrayPresence::AddTrayIcon() {
     m_added = true;
     // A second add of an icon that the tray shows already is refused, and the icon stays.
     const bool shown = notify(toolkit::NIM_ADD, m_traydata) != 0 || m_inTray;
+    describe();
     addAnswered(shown);
 }
 
@@ -47,7 +48,21 @@ bool TrayPresence::modify(toolkit::HICON icon) {
         record.szTip = common::tipText(*m_tip);
     }
     m_current = icon;
+    describe();
     return notify(toolkit::NIM_MODIFY, record) != 0;
+}
+
+void TrayPresence::describe() {
+    if (!m_meaning) {
+        return;
+    }
+    // Before the change of picture that goes with it, so that a host that reads the meaning
+    // on the new picture finds the new one.
+    std::string meaning = m_meaning();
+    if (meaning != m_described) {
+        toolkit::platform().describeTrayIcon(m_traydata.hWnd, m_traydata.uID, meaning);
+        m_described = std::move(meaning);
+    }
 }
 
 void TrayPresence::DeleteTrayIcon() {

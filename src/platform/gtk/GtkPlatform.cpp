@@ -264,6 +264,11 @@ void GtkPlatform::run() {
     g_main_loop_unref(std::exchange(m_runLoop, nullptr));
 }
 
+void GtkPlatform::describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) {
+    startGui();
+    m_tray->describe({hWnd, uID}, utf8);
+}
+
 // Until the log file exists, support lines go where the duty lines go: standard error.
 void GtkPlatform::logEvent(const std::string& utf8) {
     std::fprintf(stderr, "Orvanekf: %s\n", utf8.c_str());

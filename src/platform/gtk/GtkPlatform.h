@@ -76,6 +76,7 @@ public:
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
     void logEvent(const std::string& utf8) override;
+    void describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 

@@ -191,6 +191,9 @@ public:
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     void logEvent(const std::string& utf8) override { record(LogEvent{utf8}); }
+    void describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) override {
+        record(TrayIconDescribed{hWnd, uID, utf8});
+    }
     void run() override {}
     [[noreturn]] void endNow() override;
 

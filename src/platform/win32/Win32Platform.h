@@ -61,6 +61,9 @@ public:
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     void logEvent(const std::string& utf8) override;
+    // The shell reads the icon's tip and nothing else; the first form of the record has no
+    // field for more.
+    void describeTrayIcon(toolkit::HWND, toolkit::UINT, const std::string&) override {}
     void run() override;
     [[noreturn]] void endNow() override;
 
