@@ -9,7 +9,8 @@ runs it.
 Commands, one per line on standard input (arguments separated by single spaces):
   start [markup]          own the name (with "markup": say that the body may hold markup)
   stop                    give the name up
-  action ID KEY           the user chose an action: ActionInvoked(ID, KEY)
+  action ID KEY [TOKEN]   the user chose an action: ActionInvoked(ID, KEY), after
+                          ActivationToken(ID, TOKEN) where a token is given
   dismiss ID              the user closed it: NotificationClosed(ID, 2)
   quit
 Lines written on standard output:
@@ -46,6 +47,7 @@ XML = """
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>
 """
@@ -131,6 +133,8 @@ class Server:
         elif command == "stop":
             self.stop()
         elif command == "action":
+            if len(words) > 3:
+                self.emit("ActivationToken", "(us)", (int(words[1]), words[3]))
             self.emit("ActionInvoked", "(us)", (int(words[1]), words[2]))
         elif command == "dismiss":
             number = int(words[1])
