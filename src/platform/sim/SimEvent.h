@@ -293,6 +293,14 @@ struct LogEvent {
     std::string text;
     bool operator==(const LogEvent&) const = default;
 };
+// What the client said its tray icon means now (UTF-8).
+struct TrayIconDescribed {
+    static constexpr std::string_view kName = "TrayIconDescribed";
+    toolkit::HWND hWnd = 0;
+    toolkit::UINT uID = 0;
+    std::string text;
+    bool operator==(const TrayIconDescribed&) const = default;
+};
 // The record is the call's to fill, so the event holds nothing of it.
 struct GetLocalTime {
     static constexpr std::string_view kName = "GetLocalTime";
@@ -332,17 +340,16 @@ struct BalloonClicked {
     bool operator==(const BalloonClicked&) const = default;
 };
 
-using Event =
-    std::variant<WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
-                 WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated,
-                 End, AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture,
-                 InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
-                 SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
-                 GetPrivateProfileStringA, WritePrivateProfileStringA, RegOpenKeyExA,
-                 RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA,
-                 GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
-                 ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
-                 BalloonClicked, OutputDebugStringA, ShellExecuteA, LogEvent, GetLocalTime>;
+using Event = std::variant<
+    WindowCreated, WindowDestroyed, WindowShown, WindowHidden, WindowMoved, CaptionSet,
+    WindowStateChanged, BroughtToFront, PopupOpened, CloseBoxClicked, TaskbarRecreated, End,
+    AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture, InitCommonControls, SetWindowPos,
+    GetWindowLongA, SetWindowLongA, SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
+    GetPrivateProfileStringA, WritePrivateProfileStringA, RegOpenKeyExA, RegQueryValueExA,
+    RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA, GetCurrentProcess,
+    OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges, ExitWindowsEx,
+    Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA, BalloonClicked, OutputDebugStringA,
+    ShellExecuteA, LogEvent, TrayIconDescribed, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>
