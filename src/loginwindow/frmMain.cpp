@@ -36,10 +36,12 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
     // Notify=0 keeps this one away too: the agent asked for no notifications at all.
     m_tray.whenNoTray([this] {
         if (m_startup.alerts.notify) {
-            m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText);
+            m_balloon.show(toolkit::NoticeKind::NoTray, tray::kNoTrayTitle, tray::kNoTrayText);
         }
     });
+    m_balloon.whenLost([this] { m_notice.noticeLost(); });
     console.whenOpened([this] { m_notice.consoleOpened(); });
+    console.whenShown([this] { m_notice.consoleShown(); });
     console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
 }
 
@@ -56,9 +58,12 @@ void frmMain::onLoad() {
     if (m_startup.server.ok()) {
         WebBrowser1.Navigate(common::pageAddress("kflogin.asp"));
     } else {
+        const common::ServerSetting& setting = m_startup.serverSetting;
+        const std::string place = setting.source == common::AddressSource::Policy
+                                      ? setting.file
+                                      : toolkit::platform().settingsFileShown(setting.file);
         WebBrowser1.showHtml(
-            addressNoticePage(m_startup.server.fault, m_startup.serverSetting.value,
-                              toolkit::platform().settingsFileShown(m_startup.serverSetting.file)));
+            addressNoticePage(m_startup.server.fault, setting.value, place, setting.source));
     }
     alert.noplay = 0;
     alert.smlan = 0;

@@ -11,6 +11,7 @@
 //   anything runs after it.
 
 #include "Native.h"
+#include "NoticeKind.h"
 #include "System.h"
 #include "Types.h"
 
@@ -35,6 +36,15 @@ public:
     // The settings file shared by every user of the machine, in the client's path form, read for
     // what the user's own file leaves out; "" where the user's file is the only one.
     virtual std::string sharedSettingsFile() = 0;
+    // The agent's own settings file for the one the client names beside itself (`named`: the
+    // application folder, "\" and the file name), in the client's path form: the file read
+    // before the shared one, and the only one the client writes. It is `named` itself unless the
+    // platform keeps the agent's file elsewhere because the agent cannot write the application
+    // folder (a per-machine install). A file kept elsewhere is made by the profile functions at
+    // its first write, from the shared file's content without the sections the client reads from
+    // both files in turn ([Server], [Alerts]), so that a later change an administrator makes
+    // there still reaches the agent.
+    virtual std::string agentSettingsFile(const std::string& named) = 0;
     // The file on this machine that the profile functions read for a path the client names,
     // written as a user of this machine finds it: for telling the user which file to edit.
     virtual std::string settingsFileShown(const std::string& path) = 0;
@@ -59,6 +69,16 @@ public:
                                                          const PixelRect& bounds) = 0;
     virtual std::unique_ptr<NativePictureBox> createPictureBox(NativeWindow& owner,
                                                                const PixelRect& bounds) = 0;
+
+    // True where each kind of notice has a notification of its own (a desktop's notification
+    // server), so that one kind never replaces or withdraws another; false where the icon has
+    // one balloon (the shell's), which shows one notice at a time.
+    virtual bool noticesApart() = 0;
+    // Shows, replaces or, with an empty szInfo, withdraws the notice of this kind: the balloon
+    // record exactly as Shell_NotifyIconA takes it with NIM_MODIFY. Where notices do not show
+    // apart it is that call. FALSE when nothing could show it (no notification area for the
+    // icon, no notification server).
+    virtual BOOL showNotice(NoticeKind kind, NOTIFYICONDATAA_V2* balloon) = 0;
 
     // One line of the agent's support log: an event that whoever supports the agent may need
     // (the start, the tray, a duty change, a page that could not load, a refused link, the end).

@@ -92,6 +92,24 @@ private:
     }
 };
 
+// A form that records how it was made the active window, and lets the platform do the rest.
+class ActivationProbe : public toolkit::Form {
+public:
+    explicit ActivationProbe(const char* caption)
+        : toolkit::Form({caption, 3000, 2000, toolkit::IconId::Normal}) {}
+
+    std::vector<toolkit::WPARAM> activations;
+
+private:
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM,
+                        toolkit::LRESULT&) override {
+        if (msg == toolkit::WM_ACTIVATE && (wParam & 0xFFFF) != toolkit::WA_INACTIVE) {
+            activations.push_back(wParam & 0xFFFF);
+        }
+        return false;
+    }
+};
+
 // The tray icon record of a form, as the client fills it.
 toolkit::NOTIFYICONDATAA_V1 iconRecord(toolkit::Form& form) {
     toolkit::NOTIFYICONDATAA_V1 record{};
@@ -518,6 +536,50 @@ TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
     EXPECT_TRUE(form.visible());
 }
 
+TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::Platform& platform = toolkit::platform();
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    toolkit::NOTIFYICONDATAA_V2 visitor = balloonRecord(form, "Contract", "visitor");
+    const toolkit::BOOL shown = platform.showNotice(toolkit::NoticeKind::Visitor, &visitor);
+    if (placeholder(shown)) {
+        icon = iconRecord(form);
+        sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
+        GTEST_SKIP() << "this platform's notices are placeholders that return 0";
+    }
+    EXPECT_NE(shown, 0);
+    // Whether the second replaces the first is the platform's to say (noticesApart); both
+    // calls go through either way.
+    toolkit::NOTIFYICONDATAA_V2 duty = balloonRecord(form, "Contract", "duty");
+    EXPECT_NE(platform.showNotice(toolkit::NoticeKind::Duty, &duty), 0);
+    harness->pump(200);
+    for (const toolkit::NoticeKind kind :
+         {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
+        toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
+        EXPECT_NE(platform.showNotice(kind, &away), 0);
+    }
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+}
+
+TEST_F(Contract, AWindowMadeActiveHearsWmActivateHoweverItHappened) {
+    ActivationProbe first("Contract first");
+    ActivationProbe second("Contract second");
+    first.show();
+    second.show();
+    second.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !second.activations.empty(); }, kPatienceMs));
+    first.activations.clear();
+    first.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !first.activations.empty(); }, kPatienceMs));
+    for (const toolkit::WPARAM how : first.activations) {
+        EXPECT_TRUE(how == toolkit::WA_ACTIVE || how == toolkit::WA_CLICKACTIVE) << how;
+    }
+}
+
 TEST_F(Contract, TheBalloonsReportsArriveAsTheIconsCallbackWithTheReportForX) {
     ProbeForm form;
     form.load();
@@ -604,6 +666,63 @@ TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
     EXPECT_STREQ(buffer, "45");
     sys.GetPrivateProfileStringA("Position", "Top", "0", buffer, 255, path.c_str());
     EXPECT_STREQ(buffer, "-300");
+}
+
+TEST_F(Contract, AFileInAFolderTheAgentCanWriteIsTheAgentsOwnSettingsFile) {
+    const std::string named = harness->folder() + "\\Orvanekf.ini";
+    EXPECT_EQ(harness->platform().agentSettingsFile(named), named);
+}
+
+TEST_F(Contract, ARegistryKeyThatIsNotThereIsNotFound) {
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    for (const toolkit::HKEY root : {toolkit::HKEY_LOCAL_MACHINE, toolkit::HKEY_CURRENT_USER}) {
+        EXPECT_EQ(sys.RegOpenKeyExA(root, "Software\\Policies\\OrvanekfContractNothing", 0,
+                                    toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
+                  toolkit::ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(key, 0u);
+    }
+}
+
+TEST_F(Contract, RegistryValuesComeWithTheirTypeAndSize) {
+    const std::string path = harness->registryKeyWith(
+        {{"Address", toolkit::REG_SZ, "desk.example"},
+         {"Repeat", toolkit::REG_DWORD, std::string("\x80\x51\x01\x00", 4)}});
+    if (path.empty()) {
+        GTEST_SKIP() << "this platform has no registry";
+    }
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    ASSERT_EQ(sys.RegOpenKeyExA(toolkit::HKEY_CURRENT_USER, path.c_str(), 0,
+                                toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
+              toolkit::ERROR_SUCCESS);
+    toolkit::DWORD type = 0;
+    toolkit::DWORD size = 0;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "address", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_SZ);
+    EXPECT_EQ(size, 13u) << "the text and its NUL";
+    unsigned char small[4] = {};
+    toolkit::DWORD smallSize = sizeof small;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, small, &smallSize),
+              toolkit::ERROR_MORE_DATA);
+    EXPECT_EQ(smallSize, 13u);
+    unsigned char text[32] = {};
+    toolkit::DWORD textSize = sizeof text;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, text, &textSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "desk.example");
+
+    toolkit::DWORD number = 0;
+    toolkit::DWORD numberSize = sizeof number;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Repeat", nullptr, &type,
+                                   reinterpret_cast<unsigned char*>(&number), &numberSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_DWORD);
+    EXPECT_EQ(number, 86400u);
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Sound", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys.RegCloseKey(key), toolkit::ERROR_SUCCESS);
 }
 
 } // namespace

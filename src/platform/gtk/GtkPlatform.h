@@ -57,6 +57,9 @@ public:
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
     std::string sharedSettingsFile() override;
+    // The profile functions keep the agent's copy of a file in a folder the agent cannot write
+    // themselves (ProfilePlace.h), so the client names the file as it is.
+    std::string agentSettingsFile(const std::string& named) override { return named; }
     std::string settingsFileShown(const std::string& path) override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
@@ -74,9 +77,13 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    // Every kind of notice is a desktop notification of its own.
+    bool noticesApart() override { return true; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
+    void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
-    void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 

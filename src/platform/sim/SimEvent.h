@@ -11,6 +11,7 @@
 //
 // Every kind prints itself readably (operator<<), which GoogleTest uses in failure messages.
 
+#include "toolkit/NoticeKind.h"
 #include "toolkit/Records.h"
 #include "toolkit/Types.h"
 
@@ -201,6 +202,25 @@ struct WritePrivateProfileStringA {
     CallText fileName;
     bool operator==(const WritePrivateProfileStringA&) const = default;
 };
+struct RegOpenKeyExA {
+    static constexpr std::string_view kName = "RegOpenKeyExA";
+    toolkit::HKEY root;
+    CallText subKey;
+    toolkit::DWORD access;
+    bool operator==(const RegOpenKeyExA&) const = default;
+};
+struct RegQueryValueExA {
+    static constexpr std::string_view kName = "RegQueryValueExA";
+    toolkit::HKEY key;
+    CallText valueName;
+    toolkit::DWORD size; // the size the client passed in; 0 for a null size
+    bool operator==(const RegQueryValueExA&) const = default;
+};
+struct RegCloseKey {
+    static constexpr std::string_view kName = "RegCloseKey";
+    toolkit::HKEY key;
+    bool operator==(const RegCloseKey&) const = default;
+};
 struct sndPlaySoundA {
     static constexpr std::string_view kName = "sndPlaySoundA";
     CallText path;
@@ -268,11 +288,13 @@ struct GetLocalTime {
 };
 
 // --- the notification, the request for attention and the message to another copy -------------
-// NIM_MODIFY of a balloon with the 488-byte record as handed over.
+// NIM_MODIFY of a balloon with the 488-byte record as handed over; with the notice's kind where
+// the client handed it over as a notice (Platform::showNotice).
 struct Shell_NotifyIconA_V2 {
     static constexpr std::string_view kName = "Shell_NotifyIconA_V2";
     toolkit::DWORD message;
     toolkit::NOTIFYICONDATAA_V2 data;
+    std::optional<toolkit::NoticeKind> kind = std::nullopt;
     bool operator==(const Shell_NotifyIconA_V2& other) const;
 };
 struct FlashWindowEx {
@@ -304,10 +326,11 @@ using Event =
                  End, AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture,
                  InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
                  SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
-                 GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
-                 GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
-                 AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
+                 GetPrivateProfileStringA, WritePrivateProfileStringA, RegOpenKeyExA,
+                 RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA,
+                 GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
+                 ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
+                 BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

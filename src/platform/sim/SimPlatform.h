@@ -26,9 +26,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace platform::sim {
@@ -65,6 +67,9 @@ struct TrayIcon {
     std::string tip; // the tip as UTF-8, up to its NUL
 };
 
+// Where a balloon shows: its icon, and its kind of notice where notices show apart.
+using BalloonKey = std::tuple<toolkit::HWND, toolkit::UINT, std::optional<toolkit::NoticeKind>>;
+
 // A balloon (a notification) shown for a tray icon.
 struct Balloon {
     toolkit::HWND hWnd = 0;
@@ -72,6 +77,16 @@ struct Balloon {
     toolkit::UINT callbackMessage = 0;
     std::string title; // as UTF-8, up to its NUL
     std::string text;
+};
+
+// A value of the simulated registry: its type and its data as the system keeps them, a string
+// as UTF-8 with its NUL (turned into the ANSI code page when it is read).
+struct RegistryValue {
+    toolkit::DWORD type = toolkit::REG_SZ;
+    std::string data;
+
+    static RegistryValue text(const std::string& utf8) { return {toolkit::REG_SZ, utf8 + '\0'}; }
+    static RegistryValue number(toolkit::DWORD value);
 };
 
 struct Options {
@@ -108,6 +123,10 @@ public:
     void clickBalloon();
     // Another program sends a registered message to every top-level window (HWND_BROADCAST).
     void broadcast(const std::string& messageName);
+    // The window becomes the active one (the client's call, or the user or the window manager
+    // chose it): WM_ACTIVATE with WA_ACTIVE goes through its slot when it was not active
+    // already. A hidden window is not made active.
+    void activate(toolkit::HWND hWnd);
 
     // Page titles per address; an address without one shows an empty title.
     std::map<std::string, std::string> pageTitles;
@@ -119,6 +138,17 @@ public:
 
     // The machine's shared settings file in the client's path form; "" for none.
     std::string sharedSettings;
+    // The agent's own settings file in the client's path form, as a per-machine install on
+    // Windows keeps it where the agent cannot write the application folder; "" keeps the file
+    // the client names. The first write to it makes it from the shared file's content, without
+    // [Server] and [Alerts], as the platforms do.
+    std::string agentSettings;
+
+    // The registry: a value under a key of a root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER). Key
+    // paths and value names compare without regard to case, as the system's do; both views of
+    // the registry show the same keys, and the access a key was opened with is in the log.
+    void setRegistryValue(toolkit::HKEY root, const std::string& key, const std::string& name,
+                          RegistryValue value);
 
     // What the system reports.
     toolkit::DWORD platformId = toolkit::VER_PLATFORM_WIN32_NT;
@@ -131,6 +161,11 @@ public:
     // Whether a balloon needs its icon, as on Windows; a Linux desktop shows its notification
     // without one.
     bool balloonsNeedTheIcon = true;
+    // Where balloons need no icon: whether a notification server is there to show them.
+    bool notificationServer = true;
+    // Whether each kind of notice shows apart (Platform::noticesApart), as a desktop's
+    // notification server shows them; else one balloon per icon, as the shell's.
+    bool separateNotices = false;
     // Whether the other copy of the client (Options::prevInstance) answers a message sent to it
     // in time; a hung one lets the call's time-out run out.
     bool otherCopyAnswers = true;
@@ -146,9 +181,7 @@ public:
     const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {
         return m_tray;
     }
-    const std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloons() const {
-        return m_balloons;
-    }
+    const std::map<BalloonKey, Balloon>& balloons() const { return m_balloons; }
     // Whether a window's request for attention stands (FlashWindowEx, until FLASHW_STOP).
     bool asksForAttention(toolkit::HWND hWnd) const { return m_flashing.contains(hWnd); }
     // The number RegisterWindowMessageA gives a name; the same for the same name.
@@ -158,6 +191,8 @@ public:
     SimBrowser* browser(toolkit::HWND owner) const;
     SimTransfer* transfer(toolkit::HWND owner) const;
     int iconLoads() const { return m_iconLoads; }
+    // Registry keys opened and not closed yet.
+    std::size_t openRegistryKeys() const { return m_openKeys.size(); }
     std::size_t liveNatives() const { return m_liveNatives; }
     const AnsiCodePage& codePage() const { return *m_codePage; }
     // The application folder's file `name` as a path of this machine.
@@ -169,6 +204,9 @@ public:
     bool prevInstance() override { return m_options.prevInstance; }
     std::string commandLine() override { return m_options.commandLine; }
     std::string sharedSettingsFile() override { return sharedSettings; }
+    std::string agentSettingsFile(const std::string& named) override {
+        return agentSettings.empty() ? named : agentSettings;
+    }
     std::string settingsFileShown(const std::string& path) override { return path; }
     float twipsPerPixelX() override { return m_options.twipsPerPixelX; }
     float twipsPerPixelY() override { return m_options.twipsPerPixelY; }
@@ -186,6 +224,9 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    bool noticesApart() override { return separateNotices; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override { record(LogEvent{utf8}); }
     void run() override {}
     [[noreturn]] void endNow() override;
@@ -196,9 +237,14 @@ public:
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& tray() { return m_tray; }
-    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() { return m_balloons; }
+    std::map<BalloonKey, Balloon>& balloonArea() { return m_balloons; }
     std::set<toolkit::HWND>& flashing() { return m_flashing; }
     toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
+    // The registry's side of RegOpenKeyExA, RegQueryValueExA and RegCloseKey: a handle for an
+    // existing key (0 for none), the value of an open key (null for none), and the closing.
+    toolkit::HKEY openRegistryKey(toolkit::HKEY root, const std::string& key);
+    const RegistryValue* registryValue(toolkit::HKEY key, const std::string& name) const;
+    bool closeRegistryKey(toolkit::HKEY key);
     void nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void nativeDestroyed(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void windowCreated(SimWindow& window);
@@ -216,7 +262,7 @@ private:
     std::unique_ptr<AnsiCodePage> m_codePage;
     std::unique_ptr<SimSystem> m_system;
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon> m_tray;
-    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon> m_balloons;
+    std::map<BalloonKey, Balloon> m_balloons;
     std::set<toolkit::HWND> m_flashing;
     std::map<std::string, toolkit::UINT> m_messages;
     std::map<toolkit::HWND, SimWindow*> m_windows;
@@ -224,6 +270,11 @@ private:
     std::map<toolkit::HWND, SimTransfer*> m_transfers;
     std::map<toolkit::IconId, toolkit::HICON> m_icons;
     int m_iconLoads = 0;
+    // Keys by their root and lower-cased path, then values by lower-cased name.
+    std::map<std::pair<toolkit::HKEY, std::string>, std::map<std::string, RegistryValue>>
+        m_registry;
+    std::map<toolkit::HKEY, std::pair<toolkit::HKEY, std::string>> m_openKeys;
+    toolkit::HKEY m_nextKey = 0x5000;
     std::size_t m_liveNatives = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "toolkit/Error.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace platform::sim {
@@ -73,7 +74,7 @@ toolkit::LRESULT SimSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWN
 
 toolkit::BOOL SimSystem::SetForegroundWindow(toolkit::HWND hWnd) {
     m_platform.record(sim::SetForegroundWindow{hWnd});
-    m_platform.foreground = hWnd;
+    m_platform.activate(hWnd);
     return 1;
 }
 
@@ -118,7 +119,10 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
         return 1;
     case toolkit::NIM_DELETE:
         if (m_platform.balloonsNeedTheIcon) {
-            m_platform.balloonArea().erase(key);
+            std::erase_if(m_platform.balloonArea(), [&](const auto& balloon) {
+                return std::get<0>(balloon.first) == key.first &&
+                       std::get<1>(balloon.first) == key.second;
+            });
         }
         return tray.erase(key) ? 1 : 0;
     default:
@@ -148,9 +152,65 @@ toolkit::BOOL SimSystem::WritePrivateProfileStringA(const char* section, const c
     m_platform.checkRunning("WritePrivateProfileStringA");
     m_platform.record(
         sim::WritePrivateProfileStringA{text(section), text(key), text(value), text(fileName)});
-    return platform::common::profile::write(SimPlatform::localPath(fileName), section, key, value)
-               ? 1
-               : 0;
+    const std::string file = SimPlatform::localPath(fileName);
+    const std::string& agentFile = m_platform.agentSettings;
+    if (!agentFile.empty() && fileName == toAnsi(agentFile)) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+            platform::common::profile::copyWithout(
+                SimPlatform::localPath(m_platform.sharedSettings), file, {"Server", "Alerts"});
+        }
+    }
+    return platform::common::profile::write(file, section, key, value) ? 1 : 0;
+}
+
+toolkit::LONG SimSystem::RegOpenKeyExA(toolkit::HKEY root, const char* subKey,
+                                       toolkit::DWORD /*options*/, toolkit::DWORD access,
+                                       toolkit::HKEY* result) {
+    m_platform.record(sim::RegOpenKeyExA{root, text(subKey), access});
+    const toolkit::HKEY key = m_platform.openRegistryKey(root, fromAnsi(subKey ? subKey : ""));
+    if (key == 0) {
+        return toolkit::ERROR_FILE_NOT_FOUND;
+    }
+    *result = key;
+    return toolkit::ERROR_SUCCESS;
+}
+
+toolkit::LONG SimSystem::RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                          toolkit::DWORD* /*reserved*/, toolkit::DWORD* type,
+                                          unsigned char* data, toolkit::DWORD* size) {
+    m_platform.record(sim::RegQueryValueExA{key, text(valueName), size ? *size : 0});
+    const RegistryValue* value =
+        m_platform.registryValue(key, fromAnsi(valueName ? valueName : ""));
+    if (!value) {
+        return toolkit::ERROR_FILE_NOT_FOUND;
+    }
+    const bool isText = value->type == toolkit::REG_SZ || value->type == toolkit::REG_EXPAND_SZ ||
+                        value->type == toolkit::REG_MULTI_SZ;
+    const std::string bytes = isText ? toAnsi(value->data) : value->data;
+    if (type) {
+        *type = value->type;
+    }
+    const auto needed = static_cast<toolkit::DWORD>(bytes.size());
+    if (!size) {
+        return data ? toolkit::ERROR_INVALID_PARAMETER : toolkit::ERROR_SUCCESS;
+    }
+    if (data && *size < needed) {
+        *size = needed;
+        return toolkit::ERROR_MORE_DATA;
+    }
+    if (data) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    *size = needed;
+    return toolkit::ERROR_SUCCESS;
+}
+
+toolkit::LONG SimSystem::RegCloseKey(toolkit::HKEY key) {
+    m_platform.record(sim::RegCloseKey{key});
+    return m_platform.closeRegistryKey(key) ? toolkit::ERROR_SUCCESS
+                                            : toolkit::ERROR_INVALID_HANDLE;
 }
 
 toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {
@@ -231,14 +291,22 @@ toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reaso
 
 toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
                                            toolkit::NOTIFYICONDATAA_V2* data) {
+    return balloon(message, data, std::nullopt);
+}
+
+toolkit::BOOL SimSystem::balloon(toolkit::DWORD message, toolkit::NOTIFYICONDATAA_V2* data,
+                                 std::optional<toolkit::NoticeKind> kind) {
     m_platform.checkRunning("Shell_NotifyIconA");
-    m_platform.record(sim::Shell_NotifyIconA_V2{message, *data});
-    const auto key = std::make_pair(data->hWnd, data->uID);
+    m_platform.record(sim::Shell_NotifyIconA_V2{message, *data, kind});
+    const auto icon = std::make_pair(data->hWnd, data->uID);
+    // One balloon per icon, unless the notices show apart.
+    const BalloonKey key{data->hWnd, data->uID, m_platform.separateNotices ? kind : std::nullopt};
     if (data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) || !m_platform.window(data->hWnd) ||
         message != toolkit::NIM_MODIFY) {
         return 0;
     }
-    if (m_platform.balloonsNeedTheIcon && !m_platform.tray().contains(key)) {
+    if (m_platform.balloonsNeedTheIcon ? !m_platform.tray().contains(icon)
+                                       : !m_platform.notificationServer) {
         return 0;
     }
     if (data->uFlags & toolkit::NIF_INFO) {
@@ -248,9 +316,9 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
             balloons.erase(key);
         } else {
             // The icon's callback where it has one, else the record's own.
-            const auto icon = m_platform.tray().find(key);
-            const toolkit::UINT callback = icon != m_platform.tray().end()
-                                               ? icon->second.callbackMessage
+            const auto shown = m_platform.tray().find(icon);
+            const toolkit::UINT callback = shown != m_platform.tray().end()
+                                               ? shown->second.callbackMessage
                                                : data->uCallbackMessage;
             balloons[key] =
                 Balloon{data->hWnd, data->uID, callback,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "toolkit/NoticeKind.h"
 #include "toolkit/System.h"
+
+#include <optional>
 
 namespace platform::sim {
 
@@ -33,11 +36,20 @@ public:
     toolkit::BOOL FlashWindowEx(toolkit::FLASHWINFO* info) override;
     toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
                                     toolkit::NOTIFYICONDATAA_V2* data) override;
+    // The balloon call, for a notice of this kind where the client names one.
+    toolkit::BOOL balloon(toolkit::DWORD message, toolkit::NOTIFYICONDATAA_V2* data,
+                          std::optional<toolkit::NoticeKind> kind);
     toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                             const char* defaultValue, char* buffer,
                                             toolkit::DWORD size, const char* fileName) override;
     toolkit::BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                              const char* value, const char* fileName) override;
+    toolkit::LONG RegOpenKeyExA(toolkit::HKEY root, const char* subKey, toolkit::DWORD options,
+                                toolkit::DWORD access, toolkit::HKEY* result) override;
+    toolkit::LONG RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                   toolkit::DWORD* reserved, toolkit::DWORD* type,
+                                   unsigned char* data, toolkit::DWORD* size) override;
+    toolkit::LONG RegCloseKey(toolkit::HKEY key) override;
     toolkit::BOOL sndPlaySoundA(const char* path, toolkit::UINT flags) override;
     toolkit::BOOL GetVersionExA(toolkit::OSVERSIONINFOA* info) override;
     toolkit::BOOL GetComputerNameA(char* buffer, toolkit::DWORD* size) override;

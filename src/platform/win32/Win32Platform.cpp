@@ -219,6 +219,10 @@ void Win32Platform::pump(DWORD ms) {
 }
 
 // Until the log file exists, support lines go where the duty lines go: the debugger's output.
+toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind, toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return system().Shell_NotifyIconA(toolkit::NIM_MODIFY, balloon);
+}
+
 void Win32Platform::logEvent(const std::string& utf8) {
     ::OutputDebugStringA(("Orvanekf: " + utf8 + "\n").c_str());
 }
