@@ -104,6 +104,70 @@ def _largest(run, labels, kind, state, count=12):
     return lines
 
 
+def _findings(run, labels):
+    """What the figures say about the chime and about the client against the one-view floor's
+    program, in words."""
+    rounds = [r for r in run["rounds"] if all(kind in r for kind in (*CLIENTS, "floor-one-view"))]
+    if not rounds:
+        return []
+
+    def own(kind, state, key):
+        return _mib(_median([r[kind][state]["own"][key] for r in rounds]))
+
+    def tree_private(kind, state):
+        return _mib(_median([r[kind][state]["tree_private_kib"] for r in rounds]))
+
+    def fam(kind, state, name, key="Pss"):
+        return _mib(_median([r[kind][state]["families"].get(name, {}).get(key, 0)
+                             for r in rounds]))
+
+    against = labels["against"]
+    # Differences within each round, then their median: the other WebKit processes on the
+    # machine move every PSS from round to round, the pair within a round alike.
+    def paired(first, second, key):
+        return _mib(_median([r[first[0]][first[1]]["own"][key] -
+                             r[second[0]][second[1]]["own"][key] for r in rounds]))
+
+    growth = {key: paired(("against", "after_chime"), ("against", "idle"), key)
+              for key in ("Pss", "Private_Dirty")}
+    saved = {key: paired(("against", "after_chime"), ("client", "after_chime"), key)
+             for key in ("Pss", "Private_Dirty")}
+    saved_idle = {key: paired(("against", "idle"), ("client", "idle"), key)
+                  for key in ("Pss", "Private_Dirty")}
+    return [
+        "",
+        f"The chime (medians of the differences within each round): after the first alert "
+        f"{against}'s process grew by {growth['Private_Dirty']:.1f} MiB of private dirty memory "
+        f"and {growth['Pss']:.1f} MiB of PSS (its GStreamer mappings from {fam('against', 'idle', 'GStreamer'):.1f} to "
+        f"{fam('against', 'after_chime', 'GStreamer'):.1f} MiB, its anonymous memory from "
+        f"{fam('against', 'idle', 'other anonymous'):.1f} to "
+        f"{fam('against', 'after_chime', 'other anonymous'):.1f} MiB: the playbin's plug-ins and "
+        "threads), and kept it. This build plays the chime through libpulse and drops the "
+        "connection once the sound has played: after the first chime its process is "
+        f"{saved['Private_Dirty']:.1f} MiB of private dirty memory and {saved['Pss']:.1f} MiB of "
+        f"PSS below {against}'s; idle, {saved_idle['Private_Dirty']:.1f} MiB and "
+        f"{saved_idle['Pss']:.1f} MiB below it (GStreamer is no longer initialised at start). Kept.",
+        "",
+        "Against the one-view floor's program (median of the same rounds, PSS): the client's "
+        f"heap {fam('client', 'after_chime', 'heap'):.1f} MiB against "
+        f"{fam('floor-one-view', 'idle', 'heap'):.1f}, its other anonymous memory "
+        f"{fam('client', 'after_chime', 'other anonymous'):.1f} against "
+        f"{fam('floor-one-view', 'idle', 'other anonymous'):.1f}; the libraries are the "
+        "same WebKitGTK, GTK and Mesa (llvmpipe's libLLVM, loaded by WebKit in every UI process, "
+        "is the largest single mapping of both). The heap is live: glibc's malloc_trim, "
+        "called by hand in a logged-in client with its alert blinking, gave nothing back.",
+        "",
+        "The trees' PSS moves from round to round with whatever other WebKit processes the "
+        "machine runs at the time (they share the libraries' pages); the trees' private memory "
+        "does not: this build's tree after the first chime "
+        f"{tree_private('client', 'after_chime'):.1f} MiB against the one-view floor's "
+        f"{tree_private('floor-one-view', 'idle'):.1f} MiB "
+        f"({tree_private('client', 'after_chime') / tree_private('floor-one-view', 'idle'):.2f}×)"
+        f" and the two-view floor's {tree_private('floor', 'idle'):.1f} MiB "
+        f"({tree_private('client', 'after_chime') / tree_private('floor', 'idle'):.2f}×).",
+    ]
+
+
 def section(results):
     """The section's lines; a line that says how to make it while there are no figures."""
     path = results / "resident.json"
@@ -134,10 +198,13 @@ def section(results):
         f"{min(loads):.1f} to {max(loads):.1f}): memory holds under load, so only memory was "
         "measured here, no CPU or time. Other WebKit processes on the machine share the "
         "libraries' pages and lower every program's PSS alike; the turns spread that over all "
-        "four.",
+        "four. The CPU, wakeup and start-up figures of §2, §3 and §9 are those of earlier runs "
+        "and were not measured again with this build: a start-up or CPU figure from a machine "
+        "this busy would say more about the machine than about the client.",
         "",
     ]
     lines += _trees(run, labels)
+    lines += _findings(run, labels)
     lines += _families(run, labels)
     lines += _largest(run, labels, "against", "after_chime")
     lines += _largest(run, labels, "client", "after_chime")
