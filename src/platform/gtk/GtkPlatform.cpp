@@ -265,17 +265,6 @@ GtkPlatform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&)
 
 void GtkPlatform::run() {
     startGui();
-    // GStreamer's first start on a machine builds its plug-in registry; that happens now,
-    // while the agent logs in, rather than at the first alert.
-    m_soundPreparation = SourceId(g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer self) {
-            auto* platform = static_cast<GtkPlatform*>(self);
-            platform->m_soundPreparation.release();
-            platform->sound().prepare();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr));
     if (m_windows.empty()) {
         return;
     }

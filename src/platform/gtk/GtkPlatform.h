@@ -1,6 +1,6 @@
 #pragma once
 
-// The Linux platform: GTK 3 on X11 (or Wayland), WebKitGTK 4.1, libcurl, GStreamer, GDBus, one
+// The Linux platform: GTK 3 on X11 (or Wayland), WebKitGTK 4.1, libcurl, libpulse, GDBus, one
 // thread.
 //
 // - GTK starts only when the client first needs the screen (its first window, the screen's
@@ -138,7 +138,6 @@ private:
     std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
-    SourceId m_soundPreparation;
     SourceId m_sigterm;
     SourceId m_sighup;
     GMainLoop* m_runLoop = nullptr; // while run() runs
