@@ -1,6 +1,7 @@
 #include "Client.h"
 
 #include "SecondStart.h"
+#include "StartLine.h"
 #include "common/BaseAddress.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
@@ -44,6 +45,8 @@ void Client::Main() {
     // is named, and its address read, before the window loads.
     startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
     chooseServer();
+    // After the power actions and a second start, which end without being a run of the client.
+    toolkit::platform().logEvent(startLine(startup));
     startup.alerts =
         common::ReadAlertSettings(startup.inifile, toolkit::platform().sharedSettingsFile());
     frmMain.useAlertSettings(startup.alerts);

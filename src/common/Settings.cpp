@@ -74,7 +74,8 @@ ServerSetting ReadServerSetting(const std::string& userFile, const std::string& 
         }
         std::string value = readServerValue(kAddressKey, file);
         if (!value.empty()) {
-            return {std::move(value), file};
+            return {std::move(value), file,
+                    file == sharedFile ? AddressSource::SharedFile : AddressSource::AgentFile};
         }
     }
     return {};

@@ -32,10 +32,18 @@ inline constexpr const char* kServerSection = "Server";
 inline constexpr const char* kAddressKey = "Address";
 inline constexpr const char* kLockKey = "Lock";
 
+// Where the help desk's address came from, as the support log names it.
+enum class AddressSource {
+    BuiltIn,    // no file names one: the address the client was built with
+    SharedFile, // the settings file shared by every user of the machine
+    AgentFile,  // the agent's own settings file
+};
+
 // The help desk's address as a settings file gives it, not yet checked.
 struct ServerSetting {
     std::string value; // "" when no file names one
     std::string file;  // the file that names it, as the client names files; "" for none
+    AddressSource source = AddressSource::BuiltIn;
 };
 
 // The first file of the two that gives [Server] Address a value that is not empty: the user's

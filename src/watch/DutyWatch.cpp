@@ -95,10 +95,13 @@ void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
         return;
     }
     if (signedOutAnswer(outcome)) {
+        m_trouble.answered(describe(outcome));
         contact(m_sentSinceLogin ? DutyState::SignedOut : m_state, describe(outcome));
     } else if (answered(outcome)) {
+        m_trouble.answered(describe(outcome));
         contact(DutyState::OnDuty, describe(outcome));
     } else {
+        m_trouble.failed(describe(outcome));
         // Not yet a change: only the contact timer decides that contact is lost.
         m_fault = describe(outcome);
     }
@@ -130,6 +133,7 @@ void DutyWatch::change(DutyState to, const std::string& reason) {
                              twoDigits(now.wMinute) + ":" + twoDigits(now.wSecond) +
                              " Orvanekf: " + nameOf(to) + " (" + reason + ")\n";
     sys.OutputDebugStringA(sys.toAnsi(line).c_str());
+    toolkit::platform().logEvent(std::string(nameOf(to)) + " (" + reason + ")");
 
     // Contact is lost only once the contact timer has run its whole interval since the last
     // answer, so that answer came that long before now; every other change is an answer now.

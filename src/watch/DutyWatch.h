@@ -11,9 +11,11 @@
 // Contract: everything runs on the user-interface thread. The collect step hands over the
 // outcome of every transfer it reads; the login watch reports each detected login. Each change
 // of state writes one line for whoever looks after the client (OutputDebugStringA, with the
-// local time and the reason) and then runs the change handler, inside the call that caused it
+// local time and the reason, and the same line into the support log) and then runs the change
+// handler, inside the call that caused it
 // or inside the tick of the watch's own contact timer, which lives on `owner`.
 
+#include "PollTrouble.h"
 #include "toolkit/Native.h"
 #include "toolkit/Timer.h"
 
@@ -68,6 +70,7 @@ private:
 
     Changed m_changed;
     toolkit::Timer m_contactTimer;
+    PollTrouble m_trouble;
     DutyState m_state = DutyState::None;
     // What the last poll that got no answer ended with, since the last contact; "" for none.
     std::string m_fault;
