@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::common {
+class LogFile;
+}
+
 namespace platform::gtk {
 
 class AppIcons;
@@ -37,6 +41,7 @@ class CurlLoop;
 class DesktopNotifications;
 class GtkSystem;
 class InstanceLock;
+class NotificationServerLog;
 class RelatedViews;
 class SoundPlayer;
 class TopWindow;
@@ -73,9 +78,12 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    // Writes the line into the support log under the user's state folder
+    // (session/SupportLogPlace.h); the platform's own line (the system, GTK and WebKitGTK)
+    // follows the first line of the run.
+    void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
-    void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 
@@ -107,7 +115,9 @@ public:
     static int twipsPerPixelFor(double dpi);
 
 private:
-    static gboolean onSessionEnd(gpointer self);
+    static gboolean onSigterm(gpointer self);
+    static gboolean onSighup(gpointer self);
+    [[noreturn]] void sessionEnds(const char* signal);
     // Takes the running copy's name once the GUI runs and the instance lock is this copy's.
     void claimClientBusName();
 
@@ -125,6 +135,8 @@ private:
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
     std::unique_ptr<DesktopNotifications> m_notifications;
+    std::unique_ptr<NotificationServerLog> m_notificationServerLog;
+    std::unique_ptr<platform::common::LogFile> m_log; // from the first line on
     std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;

@@ -9,6 +9,9 @@ namespace platform::win32 {
 // checks it), so they are handed over as they are.
 class Win32System final : public toolkit::System {
 public:
+    // The platform whose support log names the tray that took an icon.
+    explicit Win32System(toolkit::Platform& platform) : m_platform(platform) {}
+
     std::string toAnsi(std::string_view utf8) override;
     std::string fromAnsi(std::string_view ansi) override;
     void InitCommonControls() override;
@@ -51,6 +54,9 @@ public:
     toolkit::BOOL ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reason) override;
     void OutputDebugStringA(const char* text) override;
     void GetLocalTime(toolkit::SYSTEMTIME* time) override;
+
+private:
+    toolkit::Platform& m_platform;
 };
 
 } // namespace platform::win32
