@@ -3,6 +3,7 @@
 #include "SecondStart.h"
 #include "StartLine.h"
 #include "common/BaseAddress.h"
+#include "common/Policies.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
 #include "toolkit/App.h"
@@ -43,12 +44,15 @@ void Client::Main() {
 
     // The help desk's address is needed by the login window's load step, so the settings file
     // is named, and its address read, before the window loads.
-    startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
-    chooseServer();
+    // The agent's own file is the one beside the client unless the agent cannot write there.
+    startup.inifile = toolkit::platform().agentSettingsFile(toolkit::App::path() + "\\" +
+                                                            toolkit::App::title() + ".ini");
+    const common::Policies policies = common::Policies::read();
+    chooseServer(policies);
     // After the power actions and a second start, which end without being a run of the client.
     toolkit::platform().logEvent(startLine(startup));
-    startup.alerts =
-        common::ReadAlertSettings(startup.inifile, toolkit::platform().sharedSettingsFile());
+    startup.alerts = common::ReadAlertSettings(startup.inifile,
+                                               toolkit::platform().sharedSettingsFile(), policies);
     frmMain.useAlertSettings(startup.alerts);
 
     frmMain.load();
@@ -70,9 +74,9 @@ void Client::Main() {
     frmMain.show();
 }
 
-void Client::chooseServer() {
-    startup.serverSetting =
-        common::ReadServerSetting(startup.inifile, toolkit::platform().sharedSettingsFile());
+void Client::chooseServer(const common::Policies& policies) {
+    startup.serverSetting = common::ChooseServerSetting(policies, startup.inifile,
+                                                        toolkit::platform().sharedSettingsFile());
     startup.server =
         startup.serverSetting.value.empty()
             ? common::ParsedAddress{common::defaultAddress(), common::AddressFault::None}

@@ -4,18 +4,6 @@ namespace app {
 
 namespace {
 
-const char* sourceName(common::AddressSource source) {
-    switch (source) {
-    case common::AddressSource::SharedFile:
-        return "the shared settings file";
-    case common::AddressSource::AgentFile:
-        return "the agent's settings file";
-    case common::AddressSource::BuiltIn:
-        break;
-    }
-    return "built in";
-}
-
 const char* faultName(common::AddressFault fault) {
     switch (fault) {
     case common::AddressFault::TooLong:
@@ -44,11 +32,11 @@ const char* faultName(common::AddressFault fault) {
 
 std::string startLine(const common::StartupModule& startup) {
     std::string line = "start: Orvanekf " ORVANEKF_VERSION ", ";
-    const char* source = sourceName(startup.serverSetting.source);
+    const char* source = common::addressSourceName(startup.serverSetting.source);
     if (startup.server.ok()) {
         line += "help desk " + startup.server.address + " (" + source + ")";
     } else {
-        line += "no help desk: the address in " + std::string(source) + " does not parse (" +
+        line += "no help desk: the address from the " + std::string(source) + " does not parse (" +
                 faultName(startup.server.fault) + ")";
     }
     return line;

@@ -130,8 +130,8 @@ def scenario(run):
 
 # What the support log says of the scenario, in this order, among its other lines.
 SUPPORT_LOG = [
-    r"start: Orvanekf [\d.]+, help desk https?://[^ ?]+/ \(.+\)",
     r"platform: Linux .*",
+    r"start: Orvanekf [\d.]+, help desk https?://[^ ?]+/ \(.+\)",
     r"tray: StatusNotifierItem",
     r"on duty \(logged in\)",
     r"signed out \(answered 401\)",

@@ -47,16 +47,16 @@ TEST(SupportLog, TheStartNamesTheVersionTheHelpDeskAndWhereItsAddressCameFrom) {
          start + "help desk " + common::defaultAddress() + " (built in)"},
         {"the agent's file", "[Server]\r\nAddress=desk.example:8088\r\n",
          "[Server]\r\nAddress=other.example\r\n",
-         start + "help desk http://desk.example:8088/Lumrek/ (the agent's settings file)"},
+         start + "help desk http://desk.example:8088/Lumrek/ (agent's file)"},
         {"the shared file", "[Position]\r\nLeft=0\r\n",
          "[Server]\r\nAddress=https://desk.example/kf/\r\n",
-         start + "help desk https://desk.example/kf/ (the shared settings file)"},
+         start + "help desk https://desk.example/kf/ (shared file)"},
         // The text of an address that does not parse is never written: this one carries a
         // password.
         {"an address that does not parse", "[Server]\r\nAddress=http://agent:pw5@desk/\r\n",
          nullptr,
-         start + "no help desk: the address in the agent's settings file does not parse (a user "
-                 "name or password before the host)"},
+         start + "no help desk: the address from the agent's file does not parse (a user name "
+                 "or password before the host)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

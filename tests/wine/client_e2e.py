@@ -268,8 +268,8 @@ def case_query_end_session(case, desk):
 
 
 def case_support_log(case, desk):
-    """The support log lands in the user's local application data folder: the start with the
-    built-in address, the platform's line, the end of the session."""
+    """The support log lands in the user's local application data folder: the platform's line,
+    the start with the built-in address, the end of the session."""
     watch = Watch(case.session, case.args.probe)
     client = case.start_client()
     watch.first_visible()
@@ -287,10 +287,10 @@ def case_support_log(case, desk):
     stamp = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d "
     address = "http://%s/Lumrek/" % case.args.host
     check(len(lines) >= 3, "the log: %r" % lines)
+    check(re.fullmatch(stamp + r"platform: Windows \d+\.\d+\.\d+", lines[0]),
+          "the platform's line: %r" % lines[0])
     check(re.fullmatch(stamp + r"start: Orvanekf [\d.]+, help desk " + re.escape(address) +
-                       r" \(built in\)", lines[0]), "the start line: %r" % lines[0])
-    check(re.fullmatch(stamp + r"platform: Windows \d+\.\d+\.\d+", lines[1]),
-          "the platform's line: %r" % lines[1])
+                       r" \(built in\)", lines[1]), "the start line: %r" % lines[1])
     check(re.fullmatch(stamp + r"end \(the session ends\)", lines[-1]),
           "the last line: %r" % lines[-1])
     check(not any(name.lower().endswith(".log") for name in os.listdir(case.release)),

@@ -20,7 +20,9 @@
 #include "platform/gtk/ui/PopupMenu.h"
 #include "platform/gtk/ui/TopWindow.h"
 #include "platform/gtk/web/BrowserView.h"
+#include "platform/gtk/web/Downloads.h"
 #include "platform/gtk/web/RelatedViews.h"
+#include "platform/gtk/web/WebData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +105,7 @@ GtkPlatform::~GtkPlatform() {
     m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
+    m_downloads.reset();
     m_notificationServerLog.reset();
     m_notifications.reset();
     m_tray.reset();
@@ -247,6 +250,11 @@ GtkPlatform::createMenu(toolkit::NativeWindow& owner,
 
 std::unique_ptr<toolkit::NativeBrowser>
 GtkPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
+    if (!m_downloads) {
+        m_downloads =
+            std::make_unique<Downloads>(sharedWebContext(), notifications(),
+                                        [this](const std::string& line) { logEvent(line); });
+    }
     return std::make_unique<BrowserView>(*m_browsers, topWindow(owner).clientArea(), bounds);
 }
 
@@ -286,14 +294,11 @@ void GtkPlatform::run() {
 }
 
 void GtkPlatform::logEvent(const std::string& utf8) {
-    const bool first = !m_log;
-    if (first) {
+    if (!m_log) {
         m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
-    }
-    m_log->write(localNow(), utf8);
-    if (first) {
         m_log->write(localNow(), platformLine());
     }
+    m_log->write(localNow(), utf8);
 }
 
 void GtkPlatform::endNow() {

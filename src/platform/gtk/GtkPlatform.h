@@ -39,6 +39,7 @@ class AppIcons;
 class ClientBusName;
 class CurlLoop;
 class DesktopNotifications;
+class Downloads;
 class GtkSystem;
 class InstanceLock;
 class NotificationServerLog;
@@ -61,6 +62,9 @@ public:
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
     std::string sharedSettingsFile() override;
+    // The profile functions keep the agent's copy of a file in a folder the agent cannot write
+    // themselves (ProfilePlace.h), so the client names the file as it is.
+    std::string agentSettingsFile(const std::string& named) override { return named; }
     std::string settingsFileShown(const std::string& path) override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
@@ -80,7 +84,7 @@ public:
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     // Writes the line into the support log under the user's state folder
     // (session/SupportLogPlace.h); the platform's own line (the system, GTK and WebKitGTK)
-    // follows the first line of the run.
+    // opens each run's lines.
     void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
@@ -135,6 +139,8 @@ private:
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
     std::unique_ptr<DesktopNotifications> m_notifications;
+    // The browsers' downloads, from the first browser on; they end before the notifications.
+    std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<NotificationServerLog> m_notificationServerLog;
     std::unique_ptr<platform::common::LogFile> m_log; // from the first line on
     std::unique_ptr<ClientBusName> m_clientBusName;

@@ -220,17 +220,15 @@ void Win32Platform::pump(DWORD ms) {
 }
 
 void Win32Platform::logEvent(const std::string& utf8) {
-    const bool first = !m_log;
-    if (first) {
+    if (!m_log) {
         m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
+        if (!m_log->path().empty()) {
+            m_log->write(localNow(), platformLine());
+        }
     }
     // A profile without the folder has no log; the client goes on as if it had one.
-    if (m_log->path().empty()) {
-        return;
-    }
-    m_log->write(localNow(), utf8);
-    if (first) {
-        m_log->write(localNow(), platformLine());
+    if (!m_log->path().empty()) {
+        m_log->write(localNow(), utf8);
     }
 }
 

@@ -1,5 +1,6 @@
 // The support log on Linux: the file under $XDG_STATE_HOME (or ~/.local/state), its lines
-// stamped with the local time and offset, and the platform's own lines beside the client's.
+// stamped with the local time and offset, the platform's own line first and its other lines beside
+// the client's.
 
 #include "GtkTestSupport.h"
 #include "platform/gtk/session/SupportLogPlace.h"
@@ -117,12 +118,12 @@ TEST_F(SupportLog, LandsUnderTheStateFolderWithThePlatformsOwnLines) {
     const std::vector<std::string> lines = linesOf(file);
     ASSERT_GE(lines.size(), 3u);
     const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d )";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "start: a test's first line")))
-        << lines[0];
-    EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(stamp + "platform: Linux .*, GTK 3\\.\\d+\\.\\d+, "
-                                                      "WebKitGTK 2\\.\\d+\\.\\d+")))
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "start: a test's first line")))
         << lines[1];
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(stamp + "platform: Linux .*, GTK 3\\.\\d+\\.\\d+, "
+                                                      "WebKitGTK 2\\.\\d+\\.\\d+")))
+        << lines[0];
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [&](const std::string& line) {
                                return std::regex_match(line, std::regex(stamp + "tray: XEmbed"));
