@@ -38,15 +38,21 @@ public:
     }
     // Runs at the end of every opening.
     void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
+    // Runs whenever the console becomes the active window while it shows, however that came
+    // about: an opening, the taskbar or the dock, the window manager.
+    void whenShown(std::function<void()> listener) { m_shown = std::move(listener); }
 
 private:
     friend void OpenConsole(Form2& console);
 
     void onLoad() override;
     void onResize() override;
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                        toolkit::LRESULT& result) override;
 
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
+    std::function<void()> m_shown;
 };
 
 // Shows the console (loading it first where it is not loaded, restoring it where it stayed

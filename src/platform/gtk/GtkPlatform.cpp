@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/utsname.h>
@@ -85,6 +86,17 @@ std::string platformLine() {
            ", WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
            std::to_string(webkit_get_minor_version()) + "." +
            std::to_string(webkit_get_micro_version());
+}
+
+// The icon a notification names: "" for the installed desktop entry's own, else the client's
+// icon file, for a client that runs from where it was built.
+std::string notificationIcon(const std::string& appFolder) {
+    const std::string entry = std::string(DesktopNotifications::kDesktopEntry) + ".desktop";
+    if (GObjectPtr<GDesktopAppInfo> installed = adopt(g_desktop_app_info_new(entry.c_str()))) {
+        return {};
+    }
+    // The largest of the pictures the windows and the tray use.
+    return appFolder + "/normal-48.png";
 }
 
 TopWindow& topWindow(toolkit::NativeWindow& owner) {
@@ -163,7 +175,7 @@ void GtkPlatform::startGui() {
     m_guiStarted = true;
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
-    m_notifications = std::make_unique<DesktopNotifications>();
+    m_notifications = std::make_unique<DesktopNotifications>(notificationIcon(m_appPath));
     m_notificationServerLog = std::make_unique<NotificationServerLog>(
         [this](const std::string& line) { logEvent(line); });
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSigterm, this));
@@ -293,6 +305,11 @@ void GtkPlatform::run() {
     g_main_loop_unref(std::exchange(m_runLoop, nullptr));
 }
 
+toolkit::BOOL GtkPlatform::showNotice(toolkit::NoticeKind kind,
+                                      toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return m_system->balloon(DesktopNotifications::kindOf(kind), balloon);
+}
+
 void GtkPlatform::logEvent(const std::string& utf8) {
     if (!m_log) {
         m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
@@ -303,10 +320,11 @@ void GtkPlatform::logEvent(const std::string& utf8) {
 
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
-    // it is, exactly as when Windows ends the process. What the client already asked of the
-    // notification server (its last close) still goes out.
+    // it is, exactly as when Windows ends the process. The notifications are the exception:
+    // the server shows them, not the client, and they would stay on the screen after it has
+    // gone, with a click that does nothing, whether or not the tray icon could be deleted.
     if (m_notifications) {
-        m_notifications->flush();
+        m_notifications->closeAll();
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Built with AddressSanitizer (the linux-asan preset), whose leak check runs at a normal

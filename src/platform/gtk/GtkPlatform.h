@@ -82,6 +82,10 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    // Every kind of notice is a desktop notification of its own.
+    bool noticesApart() override { return true; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
     // Writes the line into the support log under the user's state folder
     // (session/SupportLogPlace.h); the platform's own line (the system, GTK and WebKitGTK)
     // opens each run's lines.

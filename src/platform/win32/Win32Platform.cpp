@@ -219,6 +219,10 @@ void Win32Platform::pump(DWORD ms) {
     }
 }
 
+toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind, toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return system().Shell_NotifyIconA(toolkit::NIM_MODIFY, balloon);
+}
+
 void Win32Platform::logEvent(const std::string& utf8) {
     if (!m_log) {
         m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
