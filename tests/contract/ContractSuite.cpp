@@ -521,6 +521,23 @@ TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
     EXPECT_EQ(form.browser.LocationName(), "服务器地址有误 - local");
 }
 
+TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::Platform& platform = toolkit::platform();
+    // Before the icon is there, for an icon of no window, and while it is there.
+    platform.describeTrayIcon(form.hWnd(), 1, "有访客等待 - Visitor waiting");
+    platform.describeTrayIcon(0xDEAD0, 7, "");
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    platform.describeTrayIcon(form.hWnd(), 1, "在线 - On duty");
+    harness->pump(100);
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+}
+
 TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
     ProbeForm form;
     form.show();

@@ -183,17 +183,34 @@ bool Win32Platform::focusBrowserIn(HWND owner) {
     return false;
 }
 
+namespace {
+
+// A key, or a mouse button going down or up: what the agent does on purpose. Moving the mouse
+// and turning its wheel are not.
+bool isAgentInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK);
+}
+
+} // namespace
+
 void Win32Platform::dispatch(MSG& msg) {
+    // pump() may run inside a message being dispatched (a test's does): the target of the
+    // message around it comes back when the inner one is done.
+    const HWND outerTarget = m_inputTarget;
+    m_inputTarget = isAgentInput(msg.message) ? msg.hwnd : nullptr;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         // By index: a page's own code may close a browser while it handles the keystroke.
         for (std::size_t i = 0; i < m_browsers.size(); ++i) {
             if (m_browsers[i]->translateAccelerator(msg)) {
+                m_inputTarget = outerTarget;
                 return;
             }
         }
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    m_inputTarget = outerTarget;
 }
 
 void Win32Platform::run() {

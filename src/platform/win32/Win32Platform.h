@@ -70,6 +70,9 @@ public:
     toolkit::BOOL showNotice(toolkit::NoticeKind kind,
                              toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override;
+    // The shell reads the icon's tip and nothing else; the first form of the record has no
+    // field for more.
+    void describeTrayIcon(toolkit::HWND, toolkit::UINT, const std::string&) override {}
     void run() override;
     [[noreturn]] void endNow() override;
 
@@ -83,6 +86,11 @@ public:
     // Gives the keyboard focus to the first browser in the window; false when it holds none
     // that could take it.
     bool focusBrowserIn(HWND owner);
+
+    // The window that the agent's click or keystroke being dispatched now is meant for, null
+    // while no such message is being dispatched: how a browser tells the agent's click from a
+    // page's own navigation.
+    HWND inputTarget() const { return m_inputTarget; }
 
     void browserCreated(Win32Browser& browser);
     void browserDestroyed(Win32Browser& browser);
@@ -108,6 +116,7 @@ private:
     UniqueHandle m_instanceMutex;
     InternetSession m_internet;
     std::vector<Win32Browser*> m_browsers;
+    HWND m_inputTarget = nullptr;
 };
 
 } // namespace platform::win32
