@@ -24,7 +24,8 @@ from lib import alternating, latency, machine, polling, proctree, startup, stead
 from lib.alerts import IconWatch, SoundWatch
 from lib.capture import Capture
 from lib.requestlog import RequestLog
-from lib.subjects import ChromiumSubject, ClientSubject, FloorSubject, version_of_chromium
+from lib.subjects import (ChromiumSubject, ClientSubject, FloorSubject, OneViewFloorSubject,
+                          version_of_chromium)
 from lib.world import World
 from lib.xresources import XResources
 from orvanekf_test import network
@@ -123,11 +124,11 @@ def measure_linux(options, results, phases):
         if Visitor(world.helpdesk, "张三").write("你好，在吗？") != 303:
             raise RuntimeError("the chat page did not take the first message")
 
-        say(f"memory: client and floor in turns, {options.memory_rounds} rounds")
+        say(f"memory: client and both floors in turns, {options.memory_rounds} rounds")
         with phases.phase("memory in turns"):
             results["memory_in_turns"] = alternating.measure(
-                {"client": client, "floor": floor}, options.memory_rounds,
-                options.settle_seconds)
+                {"floor": floor, "floor-one-view": OneViewFloorSubject(world, options.floor),
+                 "client": client}, options.memory_rounds, options.settle_seconds)
 
         results["steady"] = {}
         for subject in (floor, chromium):

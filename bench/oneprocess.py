@@ -54,19 +54,32 @@ def section(report, before, settings):
         "and the same other WebKit processes sharing the libraries' pages. Median over the "
         f"{len(client)} turns of each (lowest – highest).")
     say()
-    say("| | client | floor | client / floor |")
-    say("|---|---:|---:|---:|")
+    # The floor with one view joined the turns later; earlier runs have only the two-view one.
+    one_view = turns.get("floor-one-view") or []
+
+    def cell(samples, key):
+        return (f"{_mib(_median(samples, key)):.1f} MiB ({_mib(min(s[key] for s in samples)):.0f}"
+                f" – {_mib(max(s[key] for s in samples)):.0f})")
+
+    if one_view:
+        say("| | client | floor | client / floor | one-view floor | client / one-view floor |")
+        say("|---|---:|---:|---:|---:|---:|")
+    else:
+        say("| | client | floor | client / floor |")
+        say("|---|---:|---:|---:|")
     for key, label in (("tree_pss_kib", "**PSS of the process tree**"),
                        ("tree_private_kib", "private memory of the tree"),
                        ("own_rss_kib", "RSS of the program's own process")):
-        low_c, high_c = min(s[key] for s in client), max(s[key] for s in client)
-        low_f, high_f = min(s[key] for s in floor), max(s[key] for s in floor)
-        say(f"| {label} | {_mib(_median(client, key)):.1f} MiB ({_mib(low_c):.0f} – "
-            f"{_mib(high_c):.0f}) | {_mib(_median(floor, key)):.1f} MiB ({_mib(low_f):.0f} – "
-            f"{_mib(high_f):.0f}) | {_median(client, key) / _median(floor, key):.2f} |")
+        row = (f"| {label} | {cell(client, key)} | {cell(floor, key)} | "
+               f"{_median(client, key) / _median(floor, key):.2f} |")
+        if one_view:
+            row += (f" {cell(one_view, key)} | "
+                    f"{_median(client, key) / _median(one_view, key):.2f} |")
+        say(row)
     say(f"| web processes | {', '.join(str(s['web_processes']) for s in client)} | "
-        f"{', '.join(str(s['web_processes']) for s in floor)} | |")
-    busy = [sample["busy_cores"] for sample in client + floor]
+        f"{', '.join(str(s['web_processes']) for s in floor)} |"
+        + (f" | {', '.join(str(s['web_processes']) for s in one_view)} | |" if one_view else " |"))
+    busy = [sample["busy_cores"] for sample in client + floor + one_view]
     say()
     say(f"Processes of each tree (median PSS): client: {_breakdown(s['processes'] for s in client)}"
         f"; floor: {_breakdown(s['processes'] for s in floor)}. The machine was busy with "

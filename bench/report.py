@@ -18,6 +18,7 @@ import matplotlib
 import builds_report
 import notes
 import oneprocess
+import resident_report
 import tray_report
 
 matplotlib.use("Agg")
@@ -625,6 +626,7 @@ def main():
     report.wine()
     report.lines.extend(tray_report.section(options.results))
     report.lines.extend(builds_report.section(options.results))
+    report.lines.extend(resident_report.section(options.results))
     report.write(notes.missed(run, soak, report.summary))
     return 0
 

@@ -10,15 +10,15 @@ for part in "$@"; do
                     clang-format python3) ;;
     # The GTK tests' spell checking needs the English dictionary that the packages recommend.
     linux) packages+=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-                      libcurl4-openssl-dev libssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
-                      gstreamer1.0-plugins-good libsystemd-dev libcpp-httplib-dev libsqlite3-dev
-                      libsodium-dev libgtest-dev libgmock-dev hunspell-en-us) ;;
+                      libcurl4-openssl-dev libssl-dev libpulse-dev libsystemd-dev
+                      libcpp-httplib-dev libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev
+                      hunspell-en-us) ;;
     # The proxy scenario's desktop settings: GNOME's proxy schema and glib-networking's GNOME
     # proxy resolver, which the client's browsers and poll ask.
     e2e) packages+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
                     dbus-daemon jwm fonts-wqy-microhei pulseaudio pulseaudio-utils
-                    gstreamer1.0-pulseaudio python3 python3-gi curl xfce4-panel xfconf
-                    gsettings-desktop-schemas glib-networking) ;;
+                    python3 python3-gi curl xfce4-panel xfconf gsettings-desktop-schemas
+                    glib-networking) ;;
     win32) packages+=(g++-mingw-w64-i686 cmake zip) ;;
     # The fuzz harnesses: clang with libFuzzer's runtime (libclang-rt-14-dev holds it, with the
     # sanitizers' runtimes).

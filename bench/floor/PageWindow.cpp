@@ -27,6 +27,10 @@ void PageWindow::hide() {
     gtk_widget_hide(m_window.get());
 }
 
+void PageWindow::resize(int width, int height) {
+    gtk_window_resize(GTK_WINDOW(m_window.get()), width, height);
+}
+
 void PageWindow::navigate(const std::string& url) {
     webkit_web_view_load_uri(m_view, url.c_str());
 }

@@ -22,6 +22,8 @@ public:
 
     void show();
     void hide();
+    // Gives the client area a new size, in pixels.
+    void resize(int width, int height);
     void navigate(const std::string& url);
     // Called on the main loop each time the page's title changes, after the caption took it.
     void onTitle(TitleListener listener) { m_titleListener = std::move(listener); }

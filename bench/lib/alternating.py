@@ -1,5 +1,5 @@
-"""The memory of the client's process tree against the floor's, measured in turns in one run:
-floor, client, client, floor, floor, client, ... so that whatever else the machine does at the
+"""The memory of the client's process tree against the floors' (two views, one view), measured in
+turns in one run: floor, one-view floor, client, then client, one-view floor, floor, ... so that whatever else the machine does at the
 time (other programs' builds, other WebKit processes that share the same libraries' pages and
 so lower everyone's PSS) weighs on both alike. Each turn starts the program, logs it in, lets
 it settle, samples its tree once and stops it.
@@ -13,10 +13,10 @@ WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 characters of a process's
 ATTEMPTS = 2
 
 
-def _turns(rounds):
-    """floor, client | client, floor | floor, client | ...: each pair in the other order."""
+def _turns(kinds, rounds):
+    """The kinds in their order, then in the reverse order, and so on, one round at a time."""
     for number in range(rounds):
-        yield ("floor", "client") if number % 2 == 0 else ("client", "floor")
+        yield kinds if number % 2 == 0 else tuple(reversed(kinds))
 
 
 def _sample(subject, settle_seconds):
@@ -47,11 +47,12 @@ def _sample(subject, settle_seconds):
 
 
 def measure(subjects, rounds, settle_seconds):
-    """subjects: {"client": ..., "floor": ...}; returns each one's samples, in turn order."""
+    """subjects: {"floor": ..., "floor-one-view": ..., "client": ...} in the first round's
+    order; returns each one's samples, in turn order."""
     figures = {"rounds": rounds, "settle_seconds": settle_seconds, "order": [],
-               "client": [], "floor": []}
-    for pair in _turns(rounds):
-        for name in pair:
+               **{name: [] for name in subjects}}
+    for order in _turns(tuple(subjects), rounds):
+        for name in order:
             busy_before = proctree.machine_ticks()[0]
             began = time.monotonic()
             sample = _sample(subjects[name], settle_seconds)

@@ -4,6 +4,7 @@ as an agent does):
 
 - the client;
 - the floor (bench/floor): two WebKitGTK views on the login page and the main page, nothing else;
+- the one-view floor: the same program with a single view, the login page and then the main page;
 - Debian's Chromium with a fresh profile, the login page and the main page in two windows.
 """
 
@@ -117,6 +118,22 @@ class FloorSubject(Subject):
         helpdesk = self.world.helpdesk
         return [str(self._built), helpdesk.address(LOGIN_PAGE), helpdesk.address(MAIN_PAGE),
                 ADMIN_MARKER]
+
+
+class OneViewFloorSubject(FloorSubject):
+    name = "floor-one-view"
+    label = "floor (one WebKitGTK view)"
+
+    def command(self):
+        return [str(self._built), "--one-view", *super().command()[1:]]
+
+    def open_main_page(self, since):
+        # The login window goes on to the main page: no new window is mapped, so the page is
+        # seen in the help desk's log, then its title in the window's name.
+        self.world.requests.wait_for(
+            "the main page",
+            lambda entry: entry.path.endswith(MAIN_PAGE) and entry.status == 200, since,
+            PAGE_SECONDS)
 
 
 class ChromiumSubject(Subject):

@@ -1,6 +1,7 @@
 #include "Client.h"
 
 #include "SecondStart.h"
+#include "StartLine.h"
 #include "common/BaseAddress.h"
 #include "common/Policies.h"
 #include "common/Settings.h"
@@ -50,6 +51,8 @@ void Client::Main() {
                                                             toolkit::App::title() + ".ini");
     const common::Policies policies = common::Policies::read();
     chooseServer(policies);
+    // After the power actions and a second start, which end without being a run of the client.
+    toolkit::platform().logEvent(startLine(startup));
     startup.alerts = common::ReadAlertSettings(startup.inifile,
                                                toolkit::platform().sharedSettingsFile(), policies);
     frmMain.useAlertSettings(startup.alerts);

@@ -16,6 +16,7 @@ void ShowYourself::registerMessage() {
 }
 
 void ShowYourself::step() {
+    toolkit::platform().logEvent("second start: the client shows itself");
     toolkit::System& sys = toolkit::system();
     // The login has added the icon (or tried to, on a desktop without a tray) once it is done.
     if (m_tray.added()) {

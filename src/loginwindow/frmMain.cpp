@@ -91,6 +91,10 @@ void frmMain::onQueryUnload(std::int16_t& cancel, std::int16_t) {
 }
 
 void frmMain::onUnload(std::int16_t&) {
+    // The exit command has written its own line; a close before the login is the other road.
+    if (m_startup.hideonclose != toolkit::kFalse) {
+        toolkit::platform().logEvent("end (the login window was closed)");
+    }
     m_tray.DeleteTrayIcon();
     // While the address in a settings file is wrong, the files wait for whoever fixes it:
     // the client adds nothing to them.
@@ -102,6 +106,7 @@ void frmMain::onUnload(std::int16_t&) {
 }
 
 void frmMain::ExitClient() {
+    toolkit::platform().logEvent("end (Exit)");
     m_startup.hideonclose = toolkit::kFalse;
     unload();
     toolkit::App::endNow();

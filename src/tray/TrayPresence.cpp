@@ -82,6 +82,10 @@ void TrayPresence::taskbarCreated() {
 }
 
 void TrayPresence::addAnswered(bool shown) {
+    // The platform names the tray that took the icon; only the client knows that none did.
+    if (!shown && (m_inTray || !m_toldNoTray)) {
+        toolkit::platform().logEvent("tray: none (no notification area took the icon)");
+    }
     m_inTray = shown;
     if (!m_inTray && !m_toldNoTray) {
         m_toldNoTray = true;

@@ -98,11 +98,15 @@ void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
         // Another site answered in the help desk's place (a network's sign-in page, a proxy's
         // block page): the help desk has not been reached. Where is no business of a log.
         m_fault = "answered " + std::to_string(outcome.status) + " from another site";
+        m_trouble.failed(m_fault);
     } else if (signedOutAnswer(outcome)) {
+        m_trouble.answered(describe(outcome));
         contact(m_sentSinceLogin ? DutyState::SignedOut : m_state, describe(outcome));
     } else if (answered(outcome)) {
+        m_trouble.answered(describe(outcome));
         contact(DutyState::OnDuty, describe(outcome));
     } else {
+        m_trouble.failed(describe(outcome));
         // Not yet a change: only the contact timer decides that contact is lost.
         m_fault = describe(outcome);
     }
@@ -140,6 +144,7 @@ void DutyWatch::change(DutyState to, const std::string& reason) {
                              twoDigits(now.wMinute) + ":" + twoDigits(now.wSecond) +
                              " Orvanekf: " + nameOf(to) + " (" + reason + ")\n";
     sys.OutputDebugStringA(sys.toAnsi(line).c_str());
+    toolkit::platform().logEvent(std::string(nameOf(to)) + " (" + reason + ")");
 
     const DutyChange change{m_state, to, m_lastContact};
     m_state = to;

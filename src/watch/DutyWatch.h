@@ -14,9 +14,11 @@
 // Contract: everything runs on the user-interface thread. The collect step hands over the
 // outcome of every transfer it reads; the login watch reports each detected login. Each change
 // of state writes one line for whoever looks after the client (OutputDebugStringA, with the
-// local time and the reason) and then runs the change handler, inside the call that caused it
+// local time and the reason, and the same line into the support log) and then runs the change
+// handler, inside the call that caused it
 // or inside the tick of the watch's own contact timer, which lives on `owner`.
 
+#include "PollTrouble.h"
 #include "toolkit/Native.h"
 #include "toolkit/Timer.h"
 
@@ -71,6 +73,7 @@ private:
 
     Changed m_changed;
     toolkit::Timer m_contactTimer;
+    PollTrouble m_trouble;
     DutyState m_state = DutyState::None;
     // The local time, HH:MM, of the last answer that counted as contact (or of the login).
     std::string m_lastContact;

@@ -164,6 +164,19 @@ TEST_F(Contract, AFormUsedBeforeItIsLoadedIsLoadedHiddenWithItsLoad) {
     EXPECT_EQ(form.loads, 1);
 }
 
+TEST_F(Contract, ALineOfTheSupportLogNeverStopsTheClient) {
+    ProbeForm form;
+    form.load();
+    // Whatever the text, and wherever the platform keeps its log, the call returns and the
+    // program goes on.
+    for (const std::string& line :
+         {std::string("start: a contract probe"), std::string(), std::string("two\nlines\r\n"),
+          std::string(20000, 'x'), std::string("页面无法加载")}) {
+        EXPECT_NO_THROW(toolkit::platform().logEvent(line));
+    }
+    EXPECT_TRUE(form.isLoaded());
+}
+
 TEST_F(Contract, TimersFireAtTheirIntervalsAndStopWhenSwitchedOff) {
     ProbeForm form;
     form.load();

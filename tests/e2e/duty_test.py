@@ -7,12 +7,14 @@ top with the tray grey and a tip that says the agent is signed out; logs in agai
 visitor's message blinks the icon again. Then the help desk stops for 20 s: the tip says since
 when the client cannot reach it, the icon stays grey although the visitor still waits; started
 again, the help desk brings the tip and the blinking back. Each change is a line in the client's
-standard error.
+standard error, and the support log under the state folder tells the same day.
 """
 
 import re
+import shutil
 import sys
 import time
+from pathlib import Path
 
 from orvanekf_test.helpdesk import ADMIN_MARKER, MAIN_PAGE, POLL, HelpDesk, Visitor
 from orvanekf_test.sni import SniHost
@@ -121,6 +123,46 @@ def scenario(run):
                  BACK_SECONDS)
         assert_blinking(panel)
         wait_for_line(run, "on duty again", r"Orvanekf: on duty \(answered 200\)$")
+
+    with run.step("the support log under the state folder tells the same day, in order"):
+        check_support_log(run)
+
+
+# What the support log says of the scenario, in this order, among its other lines.
+SUPPORT_LOG = [
+    r"platform: Linux .*",
+    r"start: Orvanekf [\d.]+, help desk https?://[^ ?]+/ \(.+\)",
+    r"tray: StatusNotifierItem",
+    r"on duty \(logged in\)",
+    r"signed out \(answered 401\)",
+    r"on duty \(logged in\)",
+    r"poll failing \(.+\)",
+    r"out of contact \(no answer for 15 s, the last poll .+\)",
+    r"poll answered again \(answered 200\)",
+    r"on duty \(answered 200\)",
+]
+STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d "
+
+
+def check_support_log(run):
+    path = Path(run.desktop.env["XDG_STATE_HOME"]) / "orvanekf" / "orvanekf.log"
+    # Kept beside the run's other logs, for a look after a failure.
+    shutil.copyfile(path, run.logs / "support.log")
+    lines = path.read_text(encoding="utf-8").splitlines()
+    expected = iter(SUPPORT_LOG)
+    wanted = next(expected)
+    for line in lines:
+        if not re.fullmatch(STAMP + ".+", line):
+            raise AssertionError(f"a line of the support log without its stamp: {line!r}")
+        if wanted and re.fullmatch(STAMP + wanted, line):
+            wanted = next(expected, None)
+        # The poll's query value, the session's cookie and the visitor's words stay out of it.
+        for secret in ("jsuserid", "?", "Cookie", "你好"):
+            if secret in line:
+                raise AssertionError(f"{secret!r} in the support log: {line!r}")
+    if wanted:
+        raise AssertionError(f"the support log lacks {wanted!r} in its place:\n" +
+                             "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -37,7 +37,7 @@ PACKAGE = "orvanekf"
 APP_DIR = "opt/orvanekf"
 # The libraries the client links; dpkg-shlibdeps must have found each, with a version.
 LINKED_PACKAGES = ("libc6", "libstdc++6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4",
-                   "libgstreamer1.0-0", "libglib2.0-0", "libsystemd0", "libx11-6")
+                   "libpulse0", "libpulse-mainloop-glib0", "libglib2.0-0", "libsystemd0", "libx11-6")
 # The agent the installed client runs as: the unprivileged user every Debian system has.
 AGENT = "nobody"
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
@@ -132,9 +132,7 @@ def check_contents(args):
         check(package in depends, f"Depends lacks {package}: {fields['Depends']}")
     check(any("(>= " in part for part in depends.values()),
           f"Depends has no versions from the libraries' symbols: {fields['Depends']}")
-    for recommended in ("gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
-                        "hunspell-en-us"):
-        check(recommended in fields["Recommends"], f"Recommends lacks {recommended}")
+    check("hunspell-en-us" in fields["Recommends"], "Recommends lacks hunspell-en-us")
     check(LOGIN_CAPTION in fields["Description"], "the description does not name the client")
 
     control = run("dpkg-deb", "-I", deb).stdout

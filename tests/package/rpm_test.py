@@ -38,14 +38,14 @@ DEBIAN_ONLY = {"usr/share/lintian/overrides/orvanekf"}
 OWNED_FOLDERS = {"etc/orvanekf", "opt/orvanekf", "usr/share/doc/orvanekf"}
 # The sonames rpmbuild must have found in the binary: the libraries the .deb depends on.
 LINKED_LIBRARIES = ("libc.so.6", "libstdc++.so.6", "libgtk-3.so.0", "libwebkit2gtk-4.1.so.0",
-                    "libcurl.so.4", "libgstreamer-1.0.so.0", "libglib-2.0.so.0",
+                    "libcurl.so.4", "libpulse.so.0", "libpulse-mainloop-glib.so.0",
+                    "libglib-2.0.so.0",
                     "libsystemd.so.0", "libX11.so.6")
 # Fedora's names for what rpmbuild cannot see: the icon theme that owns the icons' folders, and
-# the GStreamer elements that play the alert and the spell checking's English dictionary (found
-# at run time, hence only recommended; openSUSE names the dictionary myspell-en_US).
+# the spell checking's English dictionary (found at run time, hence only recommended; openSUSE
+# names it myspell-en_US).
 REQUIRED_PACKAGES = ("hicolor-icon-theme",)
-RECOMMENDED_PACKAGES = ("gstreamer1-plugins-base", "gstreamer1-plugins-good",
-                        "(hunspell-en-US or myspell-en_US)")
+RECOMMENDED_PACKAGES = ("(hunspell-en-US or myspell-en_US)",)
 FIELDS = "[%{FILENAMES}\t%{FILEMODES:perms}\t%{FILEFLAGS:fflags}\t%{FILELINKTOS}\t" \
          "%{FILEUSERNAME}/%{FILEGROUPNAME}\n]"
 

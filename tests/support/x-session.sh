@@ -31,11 +31,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$session/config" "$session/data" "$session/cache" "$session/runtime"
+mkdir -p "$session/config" "$session/data" "$session/cache" "$session/state" "$session/runtime"
 chmod 700 "$session/runtime"
 export XDG_CONFIG_HOME="$session/config"
 export XDG_DATA_HOME="$session/data"
 export XDG_CACHE_HOME="$session/cache"
+export XDG_STATE_HOME="$session/state"
 export XDG_RUNTIME_DIR="$session/runtime"
 # Nothing in the tests reads the accessibility bus, which would otherwise be started for every
 # GTK process.

@@ -38,8 +38,12 @@ TEST(WindowProc, TheSessionsEndEndsTheClientAtOnceWithNothingWritten) {
         const std::size_t before = f.sim.log().size();
         f.sim.send(f.loginHandle(), c.msg, c.wParam, 0);
         EXPECT_TRUE(f.sim.ended());
-        // The end was the only thing that happened: no position saved, no icon removed.
-        ASSERT_EQ(f.sim.log().size(), before + 1) << f.sim.log();
+        // The end, and its line in the support log, were all that happened: no position
+        // saved, no icon removed.
+        ASSERT_EQ(f.sim.log().size(), before + 2) << f.sim.log();
+        const platform::sim::LogEvent* line = f.sim.log()[before].as<platform::sim::LogEvent>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text, "end (the session ends)");
         EXPECT_EQ(f.sim.log().back().kind(), kind<End>());
         EXPECT_FALSE(f.fileExists("Orvanekf.ini"));
         EXPECT_EQ(f.sim.trayIcons().size(), 1u);
@@ -77,11 +81,15 @@ TEST(ExitClient, RemovesTheIconSavesThePositionRestoresTheProcedureAndEnds) {
     EXPECT_FALSE(f.sim.guard([&] { f.client->frmMain.ExitClient(); }));
     EXPECT_EQ(f.client->startup.hideonclose, toolkit::kFalse);
 
-    const std::vector<Kind> expected = {
-        kind<Shell_NotifyIconA>(), kind<WritePrivateProfileStringA>(),
-        kind<WritePrivateProfileStringA>(), kind<SetWindowLongA>(), kind<End>()};
-    EXPECT_EQ(f.sim.log().kinds(from), expected);
-    const Shell_NotifyIconA* remove = f.sim.log()[from].as<Shell_NotifyIconA>();
+    const std::vector<Kind> expected = {kind<platform::sim::LogEvent>(),
+                                        kind<Shell_NotifyIconA>(),
+                                        kind<WritePrivateProfileStringA>(),
+                                        kind<WritePrivateProfileStringA>(),
+                                        kind<SetWindowLongA>(),
+                                        kind<End>()};
+    ASSERT_EQ(f.sim.log().kinds(from), expected);
+    EXPECT_EQ(f.sim.log()[from].as<platform::sim::LogEvent>()->text, "end (Exit)");
+    const Shell_NotifyIconA* remove = f.sim.log()[from + 1].as<Shell_NotifyIconA>();
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(remove->message, toolkit::NIM_DELETE);
     EXPECT_TRUE(f.sim.trayIcons().empty());

@@ -132,6 +132,7 @@ TEST(PageLinks, EachClickGoesToAPageWindowTheDesktopOrNowhereByItsSiteAndScheme)
 TEST(PageLinks, TheLineForARefusedLinkLeavesOutItsQueryAndAScriptsText) {
     ClientFixture f;
     ASSERT_TRUE(f.startAndLogin());
+    f.sim.log().clear();
     f.sim.guard([&] {
         f.consoleBrowser()->click("file:///C:/Users/agent/report.txt?token=s3cr3t#part", false);
         f.consoleBrowser()->click("javascript:steal('s3cr3t')", true);

@@ -7,6 +7,7 @@
 #include "ClientFixture.h"
 #include "loginwindow/AddressNotice.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,7 +146,13 @@ TEST(Policies, StandAboveTheSharedFileWhichStandsAboveTheAgentsOwn) {
             EXPECT_TRUE(open->access & toolkit::KEY_WOW64_64KEY);
         }
         EXPECT_EQ(f.sim.openRegistryKeys(), 0u);
-        EXPECT_EQ(f.sim.log().all<platform::sim::LogEvent>().size(), c.ignored);
+        const auto lines = f.sim.log().all<platform::sim::LogEvent>();
+        EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                         [](const platform::sim::LogEvent* line) {
+                                                             return line->text.starts_with(
+                                                                 "policy ");
+                                                         })),
+                  c.ignored);
 
         // The position goes to the agent's file alone; the shared file stays as it was.
         f.client->frmMain.setLeft(1500);

@@ -67,7 +67,9 @@ TEST(SecondStart, AfterTheLoginTheConsoleOpensAsADoubleClickOnTheIconOpensIt) {
     ASSERT_FALSE(f.console()->visible());
     std::size_t from = f.sim.log().size();
     f.sim.broadcast(loginwindow::kShowYourselfMessage);
-    const std::vector<Kind> byMessage = f.sim.log().kinds(from);
+    std::vector<Kind> byMessage = f.sim.log().kinds(from);
+    // The second start's line in the support log is all that the double click does not do.
+    EXPECT_EQ(std::erase(byMessage, platform::sim::kind<platform::sim::LogEvent>()), 1u);
     EXPECT_TRUE(f.console()->visible());
     EXPECT_EQ(f.sim.log().all<platform::sim::Navigate>().back()->url, kMainPage);
     EXPECT_FALSE(f.loginWindow().visible());

@@ -13,9 +13,11 @@ browser's requests still go out through WinINet, which is how the cases see the 
 client took from its settings file, and whether WinINet accepted a help desk's certificate.
 """
 import argparse
+import getpass
 import http.server
 import os
 import pathlib
+import re
 import shutil
 import socket
 import ssl
@@ -28,7 +30,7 @@ from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
-from orvanekf_test.waiting import eventually
+from orvanekf_test.waiting import PATIENCE_SECONDS, eventually
 from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
                                         WM_QUERYENDSESSION, Watch, parse_window)
 
@@ -314,6 +316,36 @@ def case_query_end_session(case, desk):
           "the settings file was written at the end of the session")
 
 
+def case_support_log(case, desk):
+    """The support log lands in the user's local application data folder: the platform's line,
+    the start with the built-in address, the end of the session."""
+    watch = Watch(case.session, case.args.probe)
+    client = case.start_client()
+    watch.first_visible()
+    case.probe("send", WINDOW_CLASS, str(WM_QUERYENDSESSION), "0", "0")
+    check(case.ended(client), "WM_QUERYENDSESSION did not end the client")
+    drive = os.path.join(case.session.prefix, "drive_c")
+    log = os.path.join(drive, "users", getpass.getuser(), "AppData", "Local", "Orvanekf",
+                       "Orvanekf.log")
+    if not os.path.isfile(log):
+        found = [os.path.join(folder, name) for folder, _, names in os.walk(drive)
+                 for name in names if name.lower().startswith("orvanekf.log")]
+        raise Failure("no log at %s; logs found: %s" % (log, found or "none"))
+    with open(log, "rb") as file:
+        lines = file.read().decode("utf-8").splitlines()
+    stamp = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d "
+    address = "http://%s/Lumrek/" % case.args.host
+    check(len(lines) >= 3, "the log: %r" % lines)
+    check(re.fullmatch(stamp + r"platform: Windows \d+\.\d+\.\d+", lines[0]),
+          "the platform's line: %r" % lines[0])
+    check(re.fullmatch(stamp + r"start: Orvanekf [\d.]+, help desk " + re.escape(address) +
+                       r" \(built in\)", lines[1]), "the start line: %r" % lines[1])
+    check(re.fullmatch(stamp + r"end \(the session ends\)", lines[-1]),
+          "the last line: %r" % lines[-1])
+    check(not any(name.lower().endswith(".log") for name in os.listdir(case.release)),
+          "a log beside the client: %r" % os.listdir(case.release))
+
+
 def case_close_before_login(case, desk):
     """A close before the login ends the client and saves the window's position."""
     watch = Watch(case.session, case.args.probe)
@@ -415,9 +447,10 @@ def settings_address(case, address):
         ini.write("[Server]\nAddress=%s\n" % address)
 
 
-def login_page_at(desk, case, address, seconds=30):
+def login_page_at(desk, case, address, seconds=PATIENCE_SECONDS):
     """Starts the client with the address in its settings file; true when the desk got the
-    login page's request."""
+    login page's request. The wait for a request that must come is the tests' patience: on a
+    busy machine Wine's start and the TLS handshake took longer than 30 s."""
     settings_address(case, address)
     client = case.start_client()
     reached = eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests, seconds)
@@ -717,6 +750,7 @@ CASES = {
     "balloon-click": case_balloon_click,
     "query-end-session": case_query_end_session,
     "close-before-login": case_close_before_login,
+    "support-log": case_support_log,
     "logoff": case_logoff,
     "browser-mode": case_browser_mode,
     "keys": case_keys,

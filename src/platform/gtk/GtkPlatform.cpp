@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkPlatform.h"
 
+#include "platform/common/LogFile.h"
 #include "platform/common/WindowSlots.h"
 #include "platform/gtk/GtkSystem.h"
 #include "platform/gtk/net/CurlLoop.h"
@@ -9,7 +10,9 @@
 #include "platform/gtk/session/LocalPath.h"
 #include "platform/gtk/session/ProfilePlace.h"
 #include "platform/gtk/session/SoundPlayer.h"
+#include "platform/gtk/session/SupportLogPlace.h"
 #include "platform/gtk/tray/DesktopNotifications.h"
+#include "platform/gtk/tray/NotificationServerLog.h"
 #include "platform/gtk/tray/TrayArea.h"
 #include "platform/gtk/ui/AppIcons.h"
 #include "platform/gtk/ui/EntryTextBox.h"
@@ -30,7 +33,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -71,6 +76,18 @@ bool startGtkOnce() {
     return started;
 }
 
+// The system and the libraries underneath, at the versions this run found.
+std::string platformLine() {
+    utsname system{};
+    uname(&system);
+    return std::string("platform: ") + system.sysname + " " + system.release + " " +
+           system.machine + ", GTK " + std::to_string(gtk_get_major_version()) + "." +
+           std::to_string(gtk_get_minor_version()) + "." + std::to_string(gtk_get_micro_version()) +
+           ", WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+}
+
 // The icon a notification names: "" for the installed desktop entry's own, else the client's
 // icon file, for a client that runs from where it was built.
 std::string notificationIcon(const std::string& appFolder) {
@@ -92,13 +109,16 @@ TopWindow& topWindow(toolkit::NativeWindow& owner) {
 GtkPlatform::GtkPlatform(int argc, char** argv)
     : m_appPath(executableFolder()), m_commandLine(joinArguments(argc, argv)),
       m_instanceLock(std::make_unique<InstanceLock>()),
-      m_system(std::make_unique<GtkSystem>(*this)), m_browsers(std::make_unique<RelatedViews>()) {}
+      m_system(std::make_unique<GtkSystem>(*this)),
+      m_browsers(
+          std::make_unique<RelatedViews>([this](const std::string& line) { logEvent(line); })) {}
 
 GtkPlatform::~GtkPlatform() {
     m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
     m_downloads.reset();
+    m_notificationServerLog.reset();
     m_notifications.reset();
     m_tray.reset();
     m_sound.reset();
@@ -157,8 +177,10 @@ void GtkPlatform::startGui() {
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
     m_notifications = std::make_unique<DesktopNotifications>(notificationIcon(m_appPath));
-    m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
-    m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
+    m_notificationServerLog = std::make_unique<NotificationServerLog>(
+        [this](const std::string& line) { logEvent(line); });
+    m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSigterm, this));
+    m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSighup, this));
     claimClientBusName();
 }
 
@@ -265,17 +287,6 @@ GtkPlatform::createPictureBox(toolkit::NativeWindow&, const toolkit::PixelRect&)
 
 void GtkPlatform::run() {
     startGui();
-    // GStreamer's first start on a machine builds its plug-in registry; that happens now,
-    // while the agent logs in, rather than at the first alert.
-    m_soundPreparation = SourceId(g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer self) {
-            auto* platform = static_cast<GtkPlatform*>(self);
-            platform->m_soundPreparation.release();
-            platform->sound().prepare();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr));
     if (m_windows.empty()) {
         return;
     }
@@ -294,9 +305,12 @@ void GtkPlatform::describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const 
     m_tray->describe({hWnd, uID}, utf8);
 }
 
-// Until the log file exists, support lines go where the duty lines go: standard error.
 void GtkPlatform::logEvent(const std::string& utf8) {
-    std::fprintf(stderr, "Orvanekf: %s\n", utf8.c_str());
+    if (!m_log) {
+        m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
+        m_log->write(localNow(), platformLine());
+    }
+    m_log->write(localNow(), utf8);
 }
 
 void GtkPlatform::endNow() {
@@ -344,14 +358,22 @@ void GtkPlatform::windowDestroyed(TopWindow& window) {
     }
 }
 
-gboolean GtkPlatform::onSessionEnd(gpointer self) {
+gboolean GtkPlatform::onSigterm(gpointer self) {
+    static_cast<GtkPlatform*>(self)->sessionEnds("SIGTERM");
+}
+
+gboolean GtkPlatform::onSighup(gpointer self) {
+    static_cast<GtkPlatform*>(self)->sessionEnds("SIGHUP");
+}
+
+void GtkPlatform::sessionEnds(const char* signal) {
+    logEvent(std::string("signal ") + signal + ": the session ends");
     // Windows asks every top-level window whether the session may end, then tells them that
     // it ends, and then ends the process; a signal gives no choice, so the question's answer
     // is not waited for.
-    auto* platform = static_cast<GtkPlatform*>(self);
-    platform->sendToAllWindows(toolkit::WM_QUERYENDSESSION, 0, 0);
-    platform->sendToAllWindows(toolkit::WM_ENDSESSION, 1, 0);
-    platform->endNow();
+    sendToAllWindows(toolkit::WM_QUERYENDSESSION, 0, 0);
+    sendToAllWindows(toolkit::WM_ENDSESSION, 1, 0);
+    endNow();
 }
 
 } // namespace platform::gtk

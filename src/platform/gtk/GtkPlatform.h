@@ -1,6 +1,6 @@
 #pragma once
 
-// The Linux platform: GTK 3 on X11 (or Wayland), WebKitGTK 4.1, libcurl, GStreamer, GDBus, one
+// The Linux platform: GTK 3 on X11 (or Wayland), WebKitGTK 4.1, libcurl, libpulse, GDBus, one
 // thread.
 //
 // - GTK starts only when the client first needs the screen (its first window, the screen's
@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::common {
+class LogFile;
+}
+
 namespace platform::gtk {
 
 class AppIcons;
@@ -38,6 +42,7 @@ class DesktopNotifications;
 class Downloads;
 class GtkSystem;
 class InstanceLock;
+class NotificationServerLog;
 class RelatedViews;
 class SoundPlayer;
 class TopWindow;
@@ -81,6 +86,9 @@ public:
     bool noticesApart() override { return true; }
     toolkit::BOOL showNotice(toolkit::NoticeKind kind,
                              toolkit::NOTIFYICONDATAA_V2* balloon) override;
+    // Writes the line into the support log under the user's state folder
+    // (session/SupportLogPlace.h); the platform's own line (the system, GTK and WebKitGTK)
+    // opens each run's lines.
     void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
@@ -116,7 +124,9 @@ public:
     static int twipsPerPixelFor(double dpi);
 
 private:
-    static gboolean onSessionEnd(gpointer self);
+    static gboolean onSigterm(gpointer self);
+    static gboolean onSighup(gpointer self);
+    [[noreturn]] void sessionEnds(const char* signal);
     // Takes the running copy's name once the GUI runs and the instance lock is this copy's.
     void claimClientBusName();
 
@@ -136,9 +146,10 @@ private:
     std::unique_ptr<DesktopNotifications> m_notifications;
     // The browsers' downloads, from the first browser on; they end before the notifications.
     std::unique_ptr<Downloads> m_downloads;
+    std::unique_ptr<NotificationServerLog> m_notificationServerLog;
+    std::unique_ptr<platform::common::LogFile> m_log; // from the first line on
     std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
-    SourceId m_soundPreparation;
     SourceId m_sigterm;
     SourceId m_sighup;
     GMainLoop* m_runLoop = nullptr; // while run() runs

@@ -3,9 +3,9 @@
 // The named system calls on Linux. Window calls act on the platform's GTK windows, the tray
 // calls on its notification area, the profile functions on the toolkit's own INI reader and
 // writer (with a per-user copy for a folder the user cannot write: ProfilePlace.h),
-// sndPlaySoundA on GStreamer, and ExitWindowsEx on the login manager. There is no registry, so
-// every key is missing. The security calls have nothing to adjust here (the login manager's
-// policy decides about a shutdown) and succeed without touching anything.
+// sndPlaySoundA on the sound server, and ExitWindowsEx on the login manager. There is no
+// registry, so every key is missing. The security calls have nothing to adjust here (the login
+// manager's policy decides about a shutdown) and succeed without touching anything.
 
 #include "toolkit/System.h"
 

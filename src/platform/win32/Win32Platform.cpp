@@ -3,6 +3,7 @@
 #include "BrowserEmulation.h"
 #include "CommandLine.h"
 #include "ModulePath.h"
+#include "SupportLogPlace.h"
 #include "WideText.h"
 #include "Win32Browser.h"
 #include "Win32Menu.h"
@@ -56,7 +57,7 @@ Win32Platform::OleSession::~OleSession() {
     }
 }
 
-Win32Platform::Win32Platform() {
+Win32Platform::Win32Platform() : m_system(*this) {
     // Before the first browser: the control reads the mode once, when its engine first loads.
     requestModernBrowserMode(executableFileName());
 }
@@ -235,13 +236,21 @@ void Win32Platform::pump(DWORD ms) {
     }
 }
 
-// Until the log file exists, support lines go where the duty lines go: the debugger's output.
 toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind, toolkit::NOTIFYICONDATAA_V2* balloon) {
     return system().Shell_NotifyIconA(toolkit::NIM_MODIFY, balloon);
 }
 
 void Win32Platform::logEvent(const std::string& utf8) {
-    ::OutputDebugStringA(("Orvanekf: " + utf8 + "\n").c_str());
+    if (!m_log) {
+        m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
+        if (!m_log->path().empty()) {
+            m_log->write(localNow(), platformLine());
+        }
+    }
+    // A profile without the folder has no log; the client goes on as if it had one.
+    if (!m_log->path().empty()) {
+        m_log->write(localNow(), utf8);
+    }
 }
 
 void Win32Platform::endNow() {

@@ -19,8 +19,10 @@
 #include "Win32System.h"
 #include "Win32Transfer.h"
 #include "WinApi.h"
+#include "platform/common/LogFile.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace platform::win32 {
@@ -109,6 +111,7 @@ private:
         HRESULT result;
     } m_ole;
     Win32System m_system;
+    std::unique_ptr<platform::common::LogFile> m_log; // from the first line on
     std::map<toolkit::IconId, LoadedIcon> m_icons;
     UniqueHandle m_instanceMutex;
     InternetSession m_internet;

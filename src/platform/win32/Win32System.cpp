@@ -79,7 +79,12 @@ toolkit::UINT Win32System::RegisterWindowMessageA(const char* name) {
 
 toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,
                                              toolkit::NOTIFYICONDATAA_V1* data) {
-    return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
+    const BOOL result = ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
+    // The client's support log names the tray that took the icon, at each add it took.
+    if (message == NIM_ADD && result) {
+        m_platform.logEvent("tray: the Windows notification area");
+    }
+    return result;
 }
 
 toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,

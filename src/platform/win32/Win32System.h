@@ -14,6 +14,9 @@ namespace platform::win32 {
 // registry is read in its 64-bit view where the client asks for it (KEY_WOW64_64KEY).
 class Win32System final : public toolkit::System {
 public:
+    // The platform whose support log names the tray that took an icon.
+    explicit Win32System(toolkit::Platform& platform) : m_platform(platform) {}
+
     // Where the settings files are for this executable and its agent, found at the first ask.
     const AgentSettings& agentSettings();
 
@@ -70,6 +73,7 @@ public:
     void GetLocalTime(toolkit::SYSTEMTIME* time) override;
 
 private:
+    toolkit::Platform& m_platform;
     std::optional<AgentSettings> m_agentSettings;
 };
 

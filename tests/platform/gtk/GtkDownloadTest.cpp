@@ -7,6 +7,7 @@
 
 #include "GtkTestSupport.h"
 #include "StandInProcess.h"
+#include "platform/gtk/session/SupportLogPlace.h"
 #include "platform/gtk/tray/DesktopNotifications.h"
 #include "platform/gtk/web/Downloads.h"
 #include "platform/gtk/web/SpellChecking.h"
@@ -15,7 +16,6 @@
 #include "toolkit/WebBrowser.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
@@ -62,29 +62,21 @@ std::string percentEncoded(const std::string& text) {
     return escaped.get();
 }
 
-// Standard error, where the platform writes its support log, into a file while the object
-// lives.
+// The support log's lines written while the object lives, read from the platform's log file.
 class CapturedLog {
 public:
-    CapturedLog() : m_path(fs::path(g_get_user_cache_dir()) / "stderr.log") {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
+    CapturedLog() : m_path(platform::gtk::supportLogFile()) {
+        std::error_code error;
+        m_from = fs::file_size(m_path, error);
+        if (error) {
+            m_from = 0;
+        }
     }
-    ~CapturedLog() {
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-    }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
     // The lines written so far that contain `what`.
     std::vector<std::string> lines(const std::string& what) const {
-        std::fflush(stderr);
         std::vector<std::string> found;
-        std::istringstream text(readFile(m_path));
+        const std::string all = readFile(m_path);
+        std::istringstream text(all.size() > m_from ? all.substr(m_from) : std::string());
         for (std::string line; std::getline(text, line);) {
             if (line.find(what) != std::string::npos) {
                 found.push_back(line);
@@ -95,7 +87,7 @@ public:
 
 private:
     fs::path m_path;
-    int m_saved = -1;
+    std::uintmax_t m_from = 0;
 };
 
 class Download : public GtkTest {

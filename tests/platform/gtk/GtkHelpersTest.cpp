@@ -3,11 +3,13 @@
 #include "platform/gtk/GtkPlatform.h"
 #include "platform/gtk/GtkSystem.h"
 #include "platform/gtk/session/AnsiText.h"
+#include "platform/gtk/session/WaveFile.h"
 #include "platform/gtk/tray/ActivateFilter.h"
 #include "platform/gtk/tray/SniPixmaps.h"
 #include "platform/gtk/tray/StatusIconTray.h"
 #include "platform/gtk/ui/PopupMenu.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,6 +18,93 @@ namespace {
 
 using platform::gtk::GtkPlatform;
 using platform::gtk::GtkSystem;
+using platform::gtk::WaveFile;
+
+std::string little(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) {
+        out += char((value >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+std::string chunk(const std::string& id, const std::string& body, std::uint32_t size) {
+    return id + little(size, 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string chunk(const std::string& id, const std::string& body) {
+    return chunk(id, body, std::uint32_t(body.size()));
+}
+
+std::string format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                   std::uint16_t bits) {
+    return little(tag, 2) + little(channels, 2) + little(rate, 4) +
+           little(rate * channels * bits / 8, 4) + little(channels * bits / 8, 2) + little(bits, 2);
+}
+
+std::string riff(const std::string& chunks) {
+    return "RIFF" + little(std::uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
+}
+
+TEST(WaveFile, ReadsPlainPcmAndRefusesWhatIsNoSoundItCanPlay) {
+    const std::string pcm16 = chunk("fmt ", format(1, 1, 44100, 16));
+    // An extensible header names float samples in its sub-format's first two bytes.
+    const std::string extensibleFloat =
+        chunk("fmt ", format(0xFFFE, 2, 48000, 32) + little(22, 2) + little(32, 2) + little(3, 4) +
+                          little(3, 2) + std::string(14, 'g'));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        WaveFile::Encoding encoding;
+        std::uint32_t rate;
+        int channels;
+        std::string samples;
+    };
+    const auto s16 = WaveFile::Encoding::Signed16;
+    const std::vector<Case> cases = {
+        {"16-bit mono", riff(pcm16 + chunk("data", "abcd")), s16, 44100, 1, "abcd"},
+        {"an odd chunk before the format, padded",
+         riff(chunk("LIST", "xyz") + pcm16 + chunk("data", "ab")), s16, 44100, 1, "ab"},
+        {"half a frame at the end is left out", riff(pcm16 + chunk("data", "abc")), s16, 44100, 1,
+         "ab"},
+        {"float stereo, extensible", riff(extensibleFloat + chunk("data", std::string(16, 's'))),
+         WaveFile::Encoding::Float32, 48000, 2, std::string(16, 's')},
+        {"8-bit", riff(chunk("fmt ", format(1, 1, 8000, 8)) + chunk("data", "q")),
+         WaveFile::Encoding::Unsigned8, 8000, 1, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto sound = WaveFile::parse(c.bytes);
+        ASSERT_TRUE(sound.has_value());
+        EXPECT_EQ(sound->encoding, c.encoding);
+        EXPECT_EQ(sound->rate, c.rate);
+        EXPECT_EQ(sound->channels, c.channels);
+        EXPECT_EQ(sound->samples, c.samples);
+    }
+    struct Refused {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Refused> refused = {
+        {"a picture", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'j')},
+        {"empty", ""},
+        {"no format before the data", riff(chunk("data", "abcd") + pcm16)},
+        {"no data", riff(pcm16)},
+        {"data shorter than one frame", riff(pcm16 + chunk("data", "a"))},
+        {"a data chunk running past the end", riff(pcm16 + chunk("data", "abcd", 4000))},
+        {"a chunk size that wraps around", riff(chunk("LIST", "", 0xFFFFFFFF))},
+        {"compressed (ADPCM)", riff(chunk("fmt ", format(2, 1, 8000, 4)) + chunk("data", "ab"))},
+        {"12-bit PCM", riff(chunk("fmt ", format(1, 1, 8000, 12)) + chunk("data", "ab"))},
+        {"no channels", riff(chunk("fmt ", format(1, 0, 8000, 16)) + chunk("data", "ab"))},
+        {"a rate of 0", riff(chunk("fmt ", format(1, 1, 0, 16)) + chunk("data", "ab"))},
+        {"a format chunk cut short",
+         riff(chunk("fmt ", format(1, 1, 8000, 16).substr(0, 12)) + chunk("data", "ab"))},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(WaveFile::parse(c.bytes).has_value());
+    }
+}
 
 TEST(AnsiText, KeepsWellFormedTextAndMarksEveryStrayByte) {
     struct Case {

@@ -102,8 +102,8 @@ TEST_F(System, RegisteredMessagesKeepTheirNumberWhateverTheCase) {
 TEST_F(System, SoundsStartAtOnceAndAMissingFileIsRefusedQuietly) {
     const std::string assets = ORVANEKF_ASSETS;
     EXPECT_NE(sys.sndPlaySoundA((assets + "/msg.wav").c_str(), 3), 0);
-    // A new sound replaces the one that plays, and a file that is no sound fails later,
-    // on GStreamer's bus, without a word.
+    // A new sound replaces the one that plays, and a file that is no sound plays nothing,
+    // without a word.
     EXPECT_NE(sys.sndPlaySoundA((assets + "/exit.jpg").c_str(), 3), 0);
     harness->pump(500);
     EXPECT_EQ(sys.sndPlaySoundA((harness->folder() + "\\missing.wav").c_str(), 3), 0);

@@ -108,6 +108,7 @@ class Desktop:
             "XDG_CONFIG_HOME": str(home / ".config"),
             "XDG_DATA_HOME": str(home / ".local/share"),
             "XDG_CACHE_HOME": str(home / ".cache"),
+            "XDG_STATE_HOME": str(home / ".local/state"),
             "XDG_RUNTIME_DIR": str(runtime),
             "GST_REGISTRY": os.environ.get("GST_REGISTRY",
                                            str(user_cache / "orvanekf-e2e.bin")),

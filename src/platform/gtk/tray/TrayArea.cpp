@@ -15,7 +15,14 @@ toolkit::BOOL TrayArea::notify(toolkit::DWORD message, const toolkit::NOTIFYICON
     if (data.cbSize != sizeof(toolkit::NOTIFYICONDATAA_V1) || !m_platform.window(data.hWnd)) {
         return 0;
     }
-    return m_statusNotifier ? notifyItem(message, data) : m_statusIcons.notify(message, data);
+    const toolkit::BOOL result =
+        m_statusNotifier ? notifyItem(message, data) : m_statusIcons.notify(message, data);
+    // Each add that a tray takes names that tray in the support log: the login's, and the
+    // owner's add again after the tray changed.
+    if (message == toolkit::NIM_ADD && result != 0) {
+        m_platform.logEvent(m_statusNotifier ? "tray: StatusNotifierItem" : "tray: XEmbed");
+    }
+    return result;
 }
 
 void TrayArea::describe(TrayIconKey key, const std::string& utf8) {

@@ -137,6 +137,7 @@ void RelatedViews::processEnded(Member& member, WebKitWebProcessTerminationReaso
         // One line for one ended process, however many views it served.
         std::fprintf(stderr, "Orvanekf: the web process ended (%s); loading its pages again\n",
                      whyItEnded(reason));
+        m_log(std::string("web process ended (") + whyItEnded(reason) + ")");
         m_reload = SourceId(g_timeout_add(kStragglerMs, &RelatedViews::onReloadTime, this));
         m_reloadScheduled = false;
     }
@@ -166,6 +167,8 @@ gboolean RelatedViews::onReloadTime(gpointer self) {
     }
     family->m_lost.clear();
     family->m_reloadScheduled = false;
+    family->m_log("web process ended: " + std::to_string(lost.size()) +
+                  (lost.size() == 1 ? " page loads again" : " pages load again"));
     for (Member* member : lost) {
         member->loadPageAgain();
     }

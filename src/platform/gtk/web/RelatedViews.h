@@ -16,12 +16,12 @@
 // once, and when the views load their pages again after a crash.
 //
 // When the shared web process ends (a crash, or its memory limit), every view of the family
-// reports it. The family writes one line to stderr and, once every view has reported, asks each
-// to load its page again, eldest first, so that the new process is shared again; the tray and
-// the poll live in the client's own process and go on meanwhile. On a busy machine the reports
-// can come turns of the main loop apart: a view that loaded its page before the last report
-// came was put into a process of its own. A view that never reports (one whose process was
-// never started) holds the others up for kStragglerMs at most.
+// reports it. The family writes one line to stderr and one into the support log and, once every
+// view has reported, asks each to load its page again (a second line in the log), eldest first, so
+// that the new process is shared again; the tray and the poll live in the client's own process and
+// go on meanwhile. On a busy machine the reports can come turns of the main loop apart: a view that
+// loaded its page before the last report came was put into a process of its own. A view that never
+// reports (one whose process was never started) holds the others up for kStragglerMs at most.
 //
 // Contract: UI thread only. The platform owns the family; each view registers itself when it
 // is made and leaves before it is destroyed, so the family never holds a dangling view.
@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <gtk/gtk.h>
+#include <string>
 #include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -47,7 +48,9 @@ public:
         ~Member() = default;
     };
 
-    RelatedViews() = default;
+    using LogLine = std::function<void(const std::string& line)>;
+
+    explicit RelatedViews(LogLine log) : m_log(std::move(log)) {}
     RelatedViews(const RelatedViews&) = delete;
     RelatedViews& operator=(const RelatedViews&) = delete;
 
@@ -89,6 +92,7 @@ private:
         Member* member;
         WebKitWebView* view;
     };
+    LogLine m_log;
     std::vector<Entry> m_members;
     GtkWidget* m_offered = nullptr;
     // How long the views that reported wait for the others before they load again all the same.
