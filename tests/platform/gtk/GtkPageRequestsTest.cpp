@@ -84,7 +84,7 @@ std::string encoded(const std::string& text) {
 
 class PageRequests : public GtkTest {
 protected:
-    PageRequests() { common::useBaseAddress(server.url("/")); }
+    PageRequests() { ::common::useBaseAddress(server.url("/")); }
 
     // The same server's page as another site's.
     std::string elsewhere(const std::string& path) {
@@ -119,7 +119,7 @@ protected:
     }
 
     TestServer server;
-    common::AlertSettings alerts;
+    ::common::AlertSettings alerts;
     console::PagePermissions permissions{alerts};
     console::PageWindows pages{permissions};
 };
