@@ -7,7 +7,9 @@
 namespace console {
 
 Form2::Form2()
-    : toolkit::Form({"Orvane在线客服", kClientWidth, kClientHeight, toolkit::IconId::Normal}) {}
+    : toolkit::Form({"Orvane在线客服", kClientWidth, kClientHeight, toolkit::IconId::Normal}) {
+    WebBrowser1.setEvents(&m_browserEvents);
+}
 
 void Form2::onLoad() {
     const std::string path = toolkit::App::path() + "\\" + "exit.jpg";

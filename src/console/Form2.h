@@ -4,6 +4,8 @@
 // it only hides itself when minimised. Closing it unloads it, browser and page included, and
 // the next opening creates it anew.
 
+#include "common/FailedPage.h"
+#include "common/LoadFailureEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/WebBrowser.h"
@@ -47,6 +49,8 @@ private:
 
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
+    common::FailedPage m_failedPage{*this, WebBrowser1};
+    common::LoadFailureEvents m_browserEvents{m_failedPage};
 };
 
 // Shows the console (loading it first where it is not loaded, restoring it where it stayed

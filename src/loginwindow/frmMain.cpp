@@ -40,6 +40,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
         }
     });
     console.whenOpened([this] { m_notice.consoleOpened(); });
+    WebBrowser1.setEvents(&m_browserEvents);
     console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
 }
 

@@ -8,6 +8,8 @@
 #include "ShowYourself.h"
 #include "SignInAgain.h"
 #include "common/AlertSettings.h"
+#include "common/FailedPage.h"
+#include "common/LoadFailureEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -114,6 +116,8 @@ private:
     watch::Attention m_attention;
     watch::AlertNotice m_notice;
     ShowYourself m_showYourself;
+    common::FailedPage m_failedPage{*this, WebBrowser1};
+    common::LoadFailureEvents m_browserEvents{m_failedPage};
 };
 
 } // namespace loginwindow

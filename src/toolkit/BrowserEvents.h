@@ -37,7 +37,7 @@ enum class LoadError {
 struct LoadFailure {
     std::string url; // the address that failed
     LoadError error = LoadError::Other;
-    int status = 0; // the HTTP status for ErrorAnswer, else 0
+    int status = 0; // the HTTP status (400 and above) for ErrorAnswer, else 0
 };
 
 struct NewWindowRequest {
@@ -78,6 +78,11 @@ public:
 
     // A page of origin (scheme://host[:port]) asks for a permission; true grants it.
     virtual bool permissionRequested(const std::string& origin, Permission permission) = 0;
+
+    // The page from url is shown now: a navigation to an address ended in a page that is not an
+    // error (its main frame committed). Not raised for a page of the client's own (showHtml),
+    // nor for one whose load raised NavigateError instead.
+    virtual void NavigateComplete2(const std::string& url) = 0;
 };
 
 } // namespace toolkit

@@ -32,6 +32,8 @@ public:
     std::string folder() override;
     bool rendersPages() override;
     bool reportsBrokenChunking() override;
+    // The IE control's events do not reach the client yet.
+    bool raisesBrowserEvents() override { return false; }
 
     platform::win32::Win32Platform& win32() { return m_platform; }
     const std::filesystem::path& folderPath() const { return m_folder; }

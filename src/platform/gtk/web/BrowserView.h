@@ -7,11 +7,20 @@
 //
 // Its loads go through the family, which may hold one back until the family's web process runs;
 // when that process ends, the view loads its current page again (see RelatedViews).
+//
+// A load that fails (WebKit's load-failed and load-failed-with-tls-errors signals, or a main
+// page answered with an HTTP error) reaches the events object as NavigateError, a page that
+// committed as NavigateComplete2. With an events object WebKit's own error page is not shown: the
+// client shows a page of its own instead. The events are raised from an idle source, never
+// inside WebKit's signal, so a handler may load a page or destroy the view.
 
+#include "platform/gtk/SourceId.h"
 #include "platform/gtk/ui/OwnedWidget.h"
 #include "platform/gtk/web/RelatedViews.h"
 #include "toolkit/Native.h"
 
+#include <deque>
+#include <functional>
 #include <gtk/gtk.h>
 #include <optional>
 #include <string>
@@ -36,6 +45,12 @@ private:
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                  GError* error, gpointer self);
+    static gboolean onTlsFailed(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags errors, gpointer self);
+    static gboolean onRaiseEvent(gpointer self);
+    void committed();
+    // Raises the event from an idle source, after those raised before it.
+    void raiseSoon(std::function<void(toolkit::BrowserEvents&)> event);
     void loadPageAgain() override;
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
 
@@ -45,6 +60,8 @@ private:
     // The page of the client's own that showHtml() gave, while the view shows it.
     std::optional<std::string> m_ownPage;
     toolkit::BrowserEvents* m_events = nullptr;
+    std::deque<std::function<void(toolkit::BrowserEvents&)>> m_raised;
+    SourceId m_raise;
 };
 
 } // namespace platform::gtk
