@@ -2,6 +2,7 @@
 
 #include "SecondStart.h"
 #include "common/BaseAddress.h"
+#include "common/ConsoleZoom.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
 #include "toolkit/App.h"
@@ -47,6 +48,7 @@ void Client::Main() {
     startup.alerts =
         common::ReadAlertSettings(startup.inifile, toolkit::platform().sharedSettingsFile());
     frmMain.useAlertSettings(startup.alerts);
+    Form2.useSettings(startup.inifile, common::ReadConsoleZoom(startup.inifile));
 
     frmMain.load();
     common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());

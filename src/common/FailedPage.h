@@ -12,7 +12,7 @@
 // every page is loaded.
 //
 // Contract: UI thread. The owner gives it the browser's NavigateError and NavigateComplete2
-// (LoadFailureEvents does), and asks it first when the agent reloads.
+// (PageEvents does), and asks it first when the agent reloads.
 
 #include "toolkit/BrowserEvents.h"
 #include "toolkit/Timer.h"

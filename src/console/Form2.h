@@ -4,13 +4,16 @@
 // it only hides itself when minimised. Closing it unloads it, browser and page included, and
 // the next opening creates it anew.
 
+#include "common/BrowserKeys.h"
 #include "common/FailedPage.h"
-#include "common/LoadFailureEvents.h"
+#include "common/PageEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/WebBrowser.h"
+#include "toolkit/Zoom.h"
 
 #include <functional>
+#include <string>
 
 namespace console {
 
@@ -40,17 +43,28 @@ public:
     }
     // Runs at the end of every opening.
     void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
+    // The settings file, and the zoom it keeps for the console (ConsoleZoom.h): every load of
+    // the console shows its pages at that zoom, and each zoom of the agent's is written there.
+    void useSettings(const std::string& inifile, int zoom) {
+        m_settingsFile = inifile;
+        m_zoom = zoom;
+    }
 
 private:
     friend void OpenConsole(Form2& console);
 
     void onLoad() override;
     void onResize() override;
+    void zoomChanged(int percent);
 
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
+    std::string m_settingsFile;
+    int m_zoom = toolkit::kZoomNormal;
     common::FailedPage m_failedPage{*this, WebBrowser1};
-    common::LoadFailureEvents m_browserEvents{m_failedPage};
+    common::BrowserKeys m_keys{m_failedPage, common::KeySet::All,
+                               [this](int percent) { zoomChanged(percent); }};
+    common::PageEvents m_browserEvents{m_failedPage, m_keys};
 };
 
 // Shows the console (loading it first where it is not loaded, restoring it where it stayed

@@ -8,8 +8,9 @@
 #include "ShowYourself.h"
 #include "SignInAgain.h"
 #include "common/AlertSettings.h"
+#include "common/BrowserKeys.h"
 #include "common/FailedPage.h"
-#include "common/LoadFailureEvents.h"
+#include "common/PageEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -117,7 +118,8 @@ private:
     watch::AlertNotice m_notice;
     ShowYourself m_showYourself;
     common::FailedPage m_failedPage{*this, WebBrowser1};
-    common::LoadFailureEvents m_browserEvents{m_failedPage};
+    common::BrowserKeys m_keys{m_failedPage, common::KeySet::ReloadOnly};
+    common::PageEvents m_browserEvents{m_failedPage, m_keys};
 };
 
 } // namespace loginwindow

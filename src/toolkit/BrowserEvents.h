@@ -47,6 +47,11 @@ struct NewWindowRequest {
     int height = 0;
 };
 
+// What the keys a browser user expects ask for: F5 and Ctrl+R reload, Ctrl+F finds in the page,
+// Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom, Ctrl+P prints, Alt+Left and Alt+Right go
+// back and forward. The platform knows the keys; the client says which a window has.
+enum class BrowserKey { Reload, Find, ZoomIn, ZoomOut, ZoomNormal, Print, Back, Forward };
+
 enum class Permission { Notifications, Geolocation, Camera, Microphone, Screen, Other };
 
 class BrowserEvents {
@@ -83,6 +88,14 @@ public:
     // error (its main frame committed). Not raised for a page of the client's own (showHtml),
     // nor for one whose load raised NavigateError instead.
     virtual void NavigateComplete2(const std::string& url) = 0;
+
+    // The agent pressed a browser key. True lets the browser do what the key asks (a browser
+    // without an events object does it for every key); false means the client did it itself or
+    // keeps the window from it.
+    virtual bool browserKeyPressed(BrowserKey key) = 0;
+    // The agent zoomed the page to percent (kZoomMin..kZoomMax, Zoom.h). Not raised for a zoom
+    // the client set.
+    virtual void zoomChanged(int percent) = 0;
 };
 
 } // namespace toolkit

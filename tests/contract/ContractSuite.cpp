@@ -79,6 +79,8 @@ public:
     void WindowClosing() override {}
     bool permissionRequested(const std::string&, toolkit::Permission) override { return false; }
     void NavigateComplete2(const std::string& url) override { completed.push_back(url); }
+    bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
+    void zoomChanged(int) override {}
 
     std::vector<toolkit::LoadFailure> failures;
     std::vector<std::string> completed;
@@ -562,6 +564,24 @@ TEST_F(Contract, TheBrowserReportsAPageThatCannotLoadAndWhy) {
     ASSERT_TRUE(harness->pumpUntil([&] { return !events.completed.empty(); }, kPatienceMs));
     EXPECT_EQ(events.completed, std::vector<std::string>{page});
     EXPECT_TRUE(events.failures.empty());
+}
+
+TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
+    ProbeForm form;
+    form.show();
+    EXPECT_EQ(form.browser.zoom(), 100);
+    form.browser.setZoom(150);
+    EXPECT_EQ(form.browser.zoom(), 150);
+    form.browser.Navigate(pageUrl(harness->httpBase(), "Contract"));
+    if (harness->rendersPages()) {
+        ASSERT_TRUE(harness->pumpUntil([&] { return form.browser.LocationName() == "Contract"; },
+                                       kPatienceMs));
+    }
+    EXPECT_EQ(form.browser.zoom(), 150);
+    form.browser.setZoom(1000);
+    EXPECT_EQ(form.browser.zoom(), 300);
+    form.browser.setZoom(10);
+    EXPECT_EQ(form.browser.zoom(), 50);
 }
 
 TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {

@@ -4,8 +4,9 @@
 #include "common/FailedPage.h"
 
 #include "ClientFixture.h"
+#include "common/BrowserKeys.h"
 #include "common/FailedPageText.h"
-#include "common/LoadFailureEvents.h"
+#include "common/PageEvents.h"
 #include "toolkit/WebBrowser.h"
 
 #include <algorithm>
@@ -138,7 +139,8 @@ public:
     }
     toolkit::WebBrowser browser{*this, 0, 0, 3000, 2000};
     common::FailedPage failed{*this, browser};
-    common::LoadFailureEvents events{failed};
+    common::BrowserKeys keys{failed, common::KeySet::All};
+    common::PageEvents events{failed, keys};
 };
 
 TEST(FailedPage, AReloadAsksForTheFailedPageAtOnceAndLeavesAWorkingPageToTheBrowser) {

@@ -30,6 +30,10 @@ public:
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    // Through the control's optical zoom, which it keeps for the pages that follow; the value
+    // is kept here too, for a control that is not there or does not take it.
+    void setZoom(int percent) override;
+    int zoom() const override { return m_zoom; }
 
     // The form's window the browser sits in.
     HWND owner() const { return m_owner; }
@@ -54,6 +58,7 @@ private:
     ComPtr<IWebBrowser2> m_browser;
     std::wstring m_pageFile; // the client's own page, "" while there is none
     toolkit::BrowserEvents* m_events = nullptr;
+    int m_zoom = 100;
 };
 
 } // namespace platform::win32

@@ -1,17 +1,19 @@
 #pragma once
 
-// The events a window gives its browser for its failed loads: NavigateError and
-// NavigateComplete2 go to the window's FailedPage; every other event gets the answer a browser
-// without an events object has (links load in place, no new window, no permission).
+// The events a window of the client's gives its browser: a failed load and a page shown go to
+// the window's FailedPage, the browser keys and the zoom to its BrowserKeys; every other event
+// gets the answer of a browser without an events object (links load in place, no new window,
+// no permission).
 
+#include "BrowserKeys.h"
 #include "FailedPage.h"
 #include "toolkit/BrowserEvents.h"
 
 namespace common {
 
-class LoadFailureEvents : public toolkit::BrowserEvents {
+class PageEvents : public toolkit::BrowserEvents {
 public:
-    explicit LoadFailureEvents(FailedPage& page) : m_page(page) {}
+    PageEvents(FailedPage& page, BrowserKeys& keys) : m_page(page), m_keys(keys) {}
 
     bool BeforeNavigate2(const std::string&, bool) override { return true; }
     toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest&) override {
@@ -24,9 +26,12 @@ public:
     void WindowClosing() override {}
     bool permissionRequested(const std::string&, toolkit::Permission) override { return false; }
     void NavigateComplete2(const std::string& url) override { m_page.NavigateComplete2(url); }
+    bool browserKeyPressed(toolkit::BrowserKey key) override { return m_keys.pressed(key); }
+    void zoomChanged(int percent) override { m_keys.zoomChanged(percent); }
 
 private:
     FailedPage& m_page;
+    BrowserKeys& m_keys;
 };
 
 } // namespace common
