@@ -1,5 +1,9 @@
 #include "platform/gtk/web/BrowserView.h"
 
+#include "platform/gtk/web/BrowserKeyMap.h"
+#include "toolkit/Zoom.h"
+
+#include <cmath>
 #include <webkit2/webkit2.h>
 
 namespace platform::gtk {
@@ -40,12 +44,17 @@ constexpr guint kFirstErrorStatus = 400;
 
 BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                          const toolkit::PixelRect& bounds)
-    : m_family(family), m_view(family.join(*this)) {
+    : m_family(family), m_view(family.join(*this)),
+      m_findBar(clientArea, WEBKIT_WEB_VIEW(m_view.get()), bounds.x + bounds.width, bounds.y),
+      m_print(WEBKIT_WEB_VIEW(m_view.get())) {
     GtkWidget* view = m_view.get();
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&BrowserView::onProcessTerminated),
                      this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&BrowserView::onLoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&BrowserView::onLoadFailed), this);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(&BrowserView::onKeyPress), this);
+    gtk_widget_add_events(view, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(&BrowserView::onScroll), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&BrowserView::onTlsFailed),
                      this);
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
@@ -168,6 +177,75 @@ gboolean BrowserView::onRaiseEvent(gpointer self) {
         event(*events);
     }
     return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void BrowserView::setZoom(int percent) {
+    webkit_web_view_set_zoom_level(webView(), percent / 100.0);
+}
+
+int BrowserView::zoom() const {
+    return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(webView()) * 100.0));
+}
+
+gboolean BrowserView::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event);
+    return key && static_cast<BrowserView*>(self)->browserKey(*key);
+}
+
+gboolean BrowserView::onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event);
+    return key && static_cast<BrowserView*>(self)->browserKey(*key);
+}
+
+bool BrowserView::browserKey(toolkit::BrowserKey key) {
+    using toolkit::BrowserKey;
+    // The client did it (a reload of a failed page), or the window does not have the key:
+    // either way it is used up here.
+    if (m_events && !m_events->browserKeyPressed(key)) {
+        return true;
+    }
+    switch (key) {
+    case BrowserKey::Reload:
+        if (m_ownPage) {
+            const std::string page = *m_ownPage;
+            showHtml(page);
+        } else {
+            webkit_web_view_reload(webView());
+        }
+        break;
+    case BrowserKey::Find:
+        m_findBar.open();
+        break;
+    case BrowserKey::ZoomIn:
+        zoomBy(toolkit::zoomedIn(zoom()));
+        break;
+    case BrowserKey::ZoomOut:
+        zoomBy(toolkit::zoomedOut(zoom()));
+        break;
+    case BrowserKey::ZoomNormal:
+        zoomBy(toolkit::kZoomNormal);
+        break;
+    case BrowserKey::Print:
+        m_print.open();
+        break;
+    case BrowserKey::Back:
+        webkit_web_view_go_back(webView());
+        break;
+    case BrowserKey::Forward:
+        webkit_web_view_go_forward(webView());
+        break;
+    }
+    return true;
+}
+
+void BrowserView::zoomBy(int percent) {
+    if (percent == zoom()) {
+        return;
+    }
+    setZoom(percent);
+    if (m_events) {
+        m_events->zoomChanged(percent);
+    }
 }
 
 void BrowserView::loadPageAgain() {

@@ -13,9 +13,15 @@
 // committed as NavigateComplete2. With an events object WebKit's own error page is not shown: the
 // client shows a page of its own instead. The events are raised from an idle source, never
 // inside WebKit's signal, so a handler may load a page or destroy the view.
+//
+// The keys a browser user expects (BrowserKeyMap.h) are the view's, where the events object lets
+// them through: a reload, a find bar (FindBar), the zoom in the agents' browsers' steps, the
+// system's print dialog (PrintDialog), back and forward.
 
 #include "platform/gtk/SourceId.h"
 #include "platform/gtk/ui/OwnedWidget.h"
+#include "platform/gtk/web/FindBar.h"
+#include "platform/gtk/web/PrintDialog.h"
 #include "platform/gtk/web/RelatedViews.h"
 #include "toolkit/Native.h"
 
@@ -38,6 +44,12 @@ public:
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    void setZoom(int percent) override;
+    int zoom() const override;
+
+    // For the platform's tests: the find bar and the print dialog.
+    const FindBar& findBar() const { return m_findBar; }
+    const PrintDialog& printDialog() const { return m_print; }
 
 private:
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -48,6 +60,11 @@ private:
     static gboolean onTlsFailed(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
                                 GTlsCertificateFlags errors, gpointer self);
     static gboolean onRaiseEvent(gpointer self);
+    static gboolean onKeyPress(GtkWidget* view, GdkEventKey* event, gpointer self);
+    static gboolean onScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
+    // Does what the key asks where the events object lets it; true: the key is used up.
+    bool browserKey(toolkit::BrowserKey key);
+    void zoomBy(int percent);
     void committed();
     // Raises the event from an idle source, after those raised before it.
     void raiseSoon(std::function<void(toolkit::BrowserEvents&)> event);
@@ -62,6 +79,8 @@ private:
     toolkit::BrowserEvents* m_events = nullptr;
     std::deque<std::function<void(toolkit::BrowserEvents&)>> m_raised;
     SourceId m_raise;
+    FindBar m_findBar;
+    PrintDialog m_print;
 };
 
 } // namespace platform::gtk
