@@ -524,10 +524,13 @@ TEST_F(Contract, TheBrowserReportsAPageThatCannotLoadAndWhy) {
     RecordingEvents events;
     form.browser.setEvents(&events);
     form.show();
-    // The handler may load a page of its own into the browser that failed.
+    // The handler may load a page of its own into the browser that failed; each failure's
+    // page has a title of its own, so that the last one is seen to arrive.
+    int shown = 0;
     events.onError = [&](const toolkit::LoadFailure&) {
-        form.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                              "<title>own page</title></head><body></body></html>");
+        form.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>own "
+                              "page " +
+                              std::to_string(++shown) + "</title></head><body></body></html>");
     };
     struct Case {
         std::string url;
@@ -552,7 +555,8 @@ TEST_F(Contract, TheBrowserReportsAPageThatCannotLoadAndWhy) {
         EXPECT_EQ(events.failures[0].status, c.status);
         if (harness->rendersPages()) {
             ASSERT_TRUE(harness->pumpUntil(
-                [&] { return form.browser.LocationName() == "own page"; }, kPatienceMs));
+                [&] { return form.browser.LocationName() == "own page " + std::to_string(shown); },
+                kPatienceMs));
         }
         EXPECT_EQ(events.failures.size(), 1u);
     }

@@ -104,12 +104,17 @@ void BrowserView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
 }
 
 void BrowserView::committed() {
-    // A page of the client's own is not a page from an address.
-    if (m_ownPage || !m_events) {
+    if (!m_events) {
         return;
     }
+    // A page of the client's own is not a page from an address. Its commit may come after a
+    // navigate() that follows it at once, so it is known by its address too: without a base
+    // address it is about:blank's, which no help desk serves.
     const gchar* uri = webkit_web_view_get_uri(webView());
     std::string url = uri ? uri : "";
+    if (m_ownPage || url == "about:blank") {
+        return;
+    }
     WebKitWebResource* main = webkit_web_view_get_main_resource(webView());
     WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
     const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
