@@ -51,22 +51,27 @@ std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventKey& event) {
     }
 }
 
-std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventScroll& event) {
-    if ((event.state & kModifiers) != GDK_CONTROL_MASK) {
+bool zoomsWithWheel(const GdkEventScroll& event) {
+    return (event.state & kModifiers) == GDK_CONTROL_MASK;
+}
+
+std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventScroll& event, double& travel) {
+    if (!zoomsWithWheel(event)) {
         return std::nullopt;
     }
-    double dy = 0;
     if (event.direction == GDK_SCROLL_UP) {
-        dy = -1;
+        travel = -1;
     } else if (event.direction == GDK_SCROLL_DOWN) {
-        dy = 1;
+        travel = 1;
     } else if (event.direction == GDK_SCROLL_SMOOTH) {
-        dy = event.delta_y;
+        travel += event.delta_y;
     }
-    if (dy < 0) {
+    if (travel <= -1) {
+        travel = 0;
         return toolkit::BrowserKey::ZoomIn;
     }
-    if (dy > 0) {
+    if (travel >= 1) {
+        travel = 0;
         return toolkit::BrowserKey::ZoomOut;
     }
     return std::nullopt;

@@ -12,6 +12,10 @@
 namespace platform::gtk {
 
 std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventKey& event);
-std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventScroll& event);
+// A touchpad scrolls in small steps: they are added up in `travel` (one notch of a wheel is 1),
+// and a zoom step is taken for each whole notch.
+std::optional<toolkit::BrowserKey> browserKeyOf(const GdkEventScroll& event, double& travel);
+// Whether the scroll is one the browser keys take (Ctrl held), zoom step or not.
+bool zoomsWithWheel(const GdkEventScroll& event);
 
 } // namespace platform::gtk

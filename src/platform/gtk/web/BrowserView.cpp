@@ -198,8 +198,12 @@ gboolean BrowserView::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) 
 }
 
 gboolean BrowserView::onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-    const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event);
-    return key && static_cast<BrowserView*>(self)->browserKey(*key);
+    auto* browser = static_cast<BrowserView*>(self);
+    if (const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event, browser->m_wheel)) {
+        browser->browserKey(*key);
+    }
+    // With Ctrl held the wheel zooms, and never scrolls the page as well.
+    return zoomsWithWheel(*event);
 }
 
 bool BrowserView::browserKey(toolkit::BrowserKey key) {

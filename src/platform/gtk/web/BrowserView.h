@@ -81,6 +81,7 @@ private:
     SourceId m_raise;
     FindBar m_findBar;
     PrintDialog m_print;
+    double m_wheel = 0; // the wheel's travel with Ctrl held, short of a zoom step
 };
 
 } // namespace platform::gtk
