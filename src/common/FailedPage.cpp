@@ -26,14 +26,18 @@ void FailedPage::NavigateError(const toolkit::LoadFailure& failure) {
         NavigateComplete2(failure.url);
         return;
     }
+    // Only a web address can come back; another scheme (a link the engine has no handler for)
+    // would fail the same way every time.
+    const bool retried = failure.url.starts_with("http://") || failure.url.starts_with("https://");
+    const int retrySeconds = retried ? kRetrySeconds : 0;
     if (failure.url != m_failedUrl) {
-        toolkit::platform().logEvent(failedPageLogLine(failure, kRetrySeconds));
+        toolkit::platform().logEvent(failedPageLogLine(failure, retrySeconds));
     }
-    m_failedUrl = failure.url;
-    m_browser.showHtml(failedPageHtml(failure, kRetrySeconds));
+    m_failedUrl = retried ? failure.url : std::string();
+    m_browser.showHtml(failedPageHtml(failure, retrySeconds));
     // One attempt at a time: the next is counted from this failure, so an attempt that takes
     // long to fail is never cut short by the next.
-    m_retry.setEnabled(!m_failedUrl.empty());
+    m_retry.setEnabled(retried);
 }
 
 void FailedPage::NavigateComplete2(const std::string&) {

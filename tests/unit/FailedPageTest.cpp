@@ -171,6 +171,26 @@ TEST(FailedPage, AReloadAsksForTheFailedPageAtOnceAndLeavesAWorkingPageToTheBrow
     EXPECT_EQ(f.sim.browser(window.hWnd())->navigations().size(), 2u);
 }
 
+TEST(FailedPage, AnAddressOfAnotherSchemeIsShownAsFailedButNotAskedForAgain) {
+    ClientFixture f;
+    f.sim.pageFailure = [](const std::string&) -> std::optional<LoadFailure> {
+        return LoadFailure{"", LoadError::Other, 0};
+    };
+    PageWindow window;
+    f.sim.guard([&] {
+        window.show();
+        window.browser.Navigate("mailto:agent@desk.test");
+    });
+    f.sim.advance(1000);
+    ASSERT_EQ(f.sim.log().all<ShowHtml>().size(), 1u);
+    EXPECT_EQ(f.sim.log().all<ShowHtml>()[0]->html.find("F5"), std::string::npos);
+    ASSERT_EQ(logLines(f).size(), 1u);
+    EXPECT_EQ(logLines(f)[0], "page not loaded: mailto:agent@desk.test (the load failed)");
+    f.sim.advance(3 * common::kRetryMs);
+    EXPECT_EQ(f.sim.browser(window.hWnd())->navigations().size(), 1u);
+    EXPECT_FALSE(window.failed.reload());
+}
+
 TEST(FailedPageText, NamesTheHostAndTheReasonInBothLanguagesAndOffersNoWayPast) {
     struct Case {
         LoadFailure failure;
