@@ -90,8 +90,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GStreamer finds its elements at run time, so dpkg-shlibdeps cannot see them: playbin and the
 # audio sinks (base) and the WAV parser (good) play the alert. Without them the client works
-# and stays silent, hence a recommendation rather than a dependency.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# and stays silent, hence a recommendation rather than a dependency. The same goes for the
+# English dictionary of the pages' spell checking, which WebKit's checker finds at run time.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, hunspell-en-us")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ORVANEKF_DEB_SOURCES}/postrm
     ${ORVANEKF_DEB_SOURCES}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

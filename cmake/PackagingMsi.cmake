@@ -24,11 +24,27 @@ function(orvanekf_msi output version)
         VERBATIM)
 endfunction()
 
+# The Group Policy templates go beside the MSI as administrators copy them into the central
+# store (PolicyDefinitions\Orvanekf.admx and one .adml per language); neither installer installs
+# them.
+set(ORVANEKF_POLICY_SOURCES ${CMAKE_SOURCE_DIR}/packaging/windows/policy)
+set(ORVANEKF_POLICY_FILES Orvanekf.admx en-US/Orvanekf.adml zh-CN/Orvanekf.adml)
+set(ORVANEKF_POLICY_OUTPUTS)
+foreach(file IN LISTS ORVANEKF_POLICY_FILES)
+    set(output ${ORVANEKF_RELEASE_DIR}/PolicyDefinitions/${file})
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E copy ${ORVANEKF_POLICY_SOURCES}/${file} ${output}
+        DEPENDS ${ORVANEKF_POLICY_SOURCES}/${file}
+        VERBATIM)
+    list(APPEND ORVANEKF_POLICY_OUTPUTS ${output})
+endforeach()
+
 if(ORVANEKF_WIXL AND ORVANEKF_MSIBUILD)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
     orvanekf_msi(${ORVANEKF_MSI} ${PROJECT_VERSION})
     orvanekf_msi(${ORVANEKF_NEXT_MSI} ${ORVANEKF_NEXT_VERSION})
-    add_custom_target(msi ALL DEPENDS ${ORVANEKF_MSI} ${ORVANEKF_NEXT_MSI})
+    add_custom_target(msi ALL DEPENDS ${ORVANEKF_MSI} ${ORVANEKF_NEXT_MSI}
+        ${ORVANEKF_POLICY_OUTPUTS})
 else()
     message(STATUS "wixl or msibuild not found: no MSI (scripts/install-deps.sh package)")
 endif()

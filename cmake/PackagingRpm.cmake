@@ -35,13 +35,15 @@ foreach(size 16 24 32 48)
          /usr/share/icons/hicolor/${size}x${size} /usr/share/icons/hicolor/${size}x${size}/apps)
 endforeach()
 # GStreamer finds its elements at run time, as for the .deb: playbin and the audio sinks (base),
-# the WAV parser and PulseAudio's sink (good). CMake 3.25 knows no Recommends tag, so the line
+# the WAV parser and PulseAudio's sink (good); and the English dictionary of the pages' spell
+# checking, named hunspell-en-US on Fedora and RHEL and myspell-en_US on openSUSE. CMake 3.25 knows no Recommends tag, so the line
 # goes into the RPM build file's preamble with the definitions. rpmbuild's build-id links
 # (/usr/lib/.build-id) would add files the .deb does not have, and clash between packages that
 # ship the same binary.
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
     "%define _build_id_links none\n"
-    "Recommends: gstreamer1-plugins-base gstreamer1-plugins-good")
+    "Recommends: gstreamer1-plugins-base gstreamer1-plugins-good\n"
+    "Recommends: (hunspell-en-US or myspell-en_US)")
 
 add_custom_target(rpm
     COMMAND ${CMAKE_CPACK_COMMAND} -G RPM --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake

@@ -8,10 +8,11 @@ for part in "$@"; do
     case "$part" in
     sim) packages+=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                     clang-format python3) ;;
+    # The GTK tests' spell checking needs the English dictionary that the packages recommend.
     linux) packages+=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
                       libcurl4-openssl-dev libssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
                       gstreamer1.0-plugins-good libsystemd-dev libcpp-httplib-dev libsqlite3-dev
-                      libsodium-dev libgtest-dev libgmock-dev) ;;
+                      libsodium-dev libgtest-dev libgmock-dev hunspell-en-us) ;;
     # The proxy scenario's desktop settings: GNOME's proxy schema and glib-networking's GNOME
     # proxy resolver, which the client's browsers and poll ask.
     e2e) packages+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick dbus-x11

@@ -3,6 +3,7 @@
 #include "SecondStart.h"
 #include "common/BaseAddress.h"
 #include "common/ConsoleZoom.h"
+#include "common/Policies.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
 #include "toolkit/App.h"
@@ -43,10 +44,13 @@ void Client::Main() {
 
     // The help desk's address is needed by the login window's load step, so the settings file
     // is named, and its address read, before the window loads.
-    startup.inifile = toolkit::App::path() + "\\" + toolkit::App::title() + ".ini";
-    chooseServer();
-    startup.alerts =
-        common::ReadAlertSettings(startup.inifile, toolkit::platform().sharedSettingsFile());
+    // The agent's own file is the one beside the client unless the agent cannot write there.
+    startup.inifile = toolkit::platform().agentSettingsFile(toolkit::App::path() + "\\" +
+                                                            toolkit::App::title() + ".ini");
+    const common::Policies policies = common::Policies::read();
+    chooseServer(policies);
+    startup.alerts = common::ReadAlertSettings(startup.inifile,
+                                               toolkit::platform().sharedSettingsFile(), policies);
     frmMain.useAlertSettings(startup.alerts);
     Form2.useSettings(startup.inifile, common::ReadConsoleZoom(startup.inifile));
 
@@ -69,9 +73,9 @@ void Client::Main() {
     frmMain.show();
 }
 
-void Client::chooseServer() {
-    startup.serverSetting =
-        common::ReadServerSetting(startup.inifile, toolkit::platform().sharedSettingsFile());
+void Client::chooseServer(const common::Policies& policies) {
+    startup.serverSetting = common::ChooseServerSetting(policies, startup.inifile,
+                                                        toolkit::platform().sharedSettingsFile());
     startup.server =
         startup.serverSetting.value.empty()
             ? common::ParsedAddress{common::defaultAddress(), common::AddressFault::None}

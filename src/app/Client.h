@@ -9,6 +9,10 @@
 #include "tray/TrayPresence.h"
 #include "watch/Form1.h"
 
+namespace common {
+class Policies;
+}
+
 namespace app {
 
 class Client {
@@ -25,9 +29,9 @@ public:
     loginwindow::frmMain frmMain;
 
 private:
-    // Reads the help desk's address from the settings files, checks it and makes it the base
-    // address; the compiled default where no file names one.
-    void chooseServer();
+    // Reads the help desk's address from the policies or the settings files, checks it and
+    // makes it the base address; the compiled default where none names one.
+    void chooseServer(const common::Policies& policies);
 };
 
 } // namespace app

@@ -12,8 +12,13 @@ namespace {
 
 constexpr toolkit::DWORD kBufferSize = 255;
 
-// The value of a key in the first of the files that gives it one that is not empty.
-std::string readKey(const char* key, const std::string& userFile, const std::string& sharedFile) {
+// The value of a key set by policy, else the value in the first of the files that gives it one
+// that is not empty.
+std::string readKey(const char* key, const std::string& userFile, const std::string& sharedFile,
+                    const Policies& policies) {
+    if (const PolicyValue* policy = policies.find(key)) {
+        return policy->text;
+    }
     toolkit::System& sys = toolkit::system();
     for (const std::string& file : {userFile, sharedFile}) {
         if (file.empty()) {
@@ -64,12 +69,15 @@ unsigned repeatValue(std::string_view text) {
     return seconds < kMinRepeatSeconds ? kMinRepeatSeconds : static_cast<unsigned>(seconds);
 }
 
-AlertSettings ReadAlertSettings(const std::string& userFile, const std::string& sharedFile) {
+AlertSettings ReadAlertSettings(const std::string& userFile, const std::string& sharedFile,
+                                const Policies& policies) {
     const AlertSettings defaults;
     AlertSettings settings;
-    settings.notify = switchValue(readKey("Notify", userFile, sharedFile), defaults.notify);
-    settings.sound = switchValue(readKey("Sound", userFile, sharedFile), defaults.sound);
-    settings.repeatSeconds = repeatValue(readKey("Repeat", userFile, sharedFile));
+    settings.notify =
+        switchValue(readKey(kPolicyNotify, userFile, sharedFile, policies), defaults.notify);
+    settings.sound =
+        switchValue(readKey(kPolicySound, userFile, sharedFile, policies), defaults.sound);
+    settings.repeatSeconds = repeatValue(readKey(kPolicyRepeat, userFile, sharedFile, policies));
     return settings;
 }
 

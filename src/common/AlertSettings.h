@@ -6,7 +6,10 @@
 //   Repeat=N   while something still waits, the chime and the notification again N seconds
 //              after the last one; 0 (the default) for never, and fewer than 10 count as 10
 // Each key comes from the user's settings file, then from the one shared by all users of the
-// machine, as the help desk's address does; a value that is not one of these is the default.
+// machine, as the help desk's address does, unless a policy sets it; a value that is not one of
+// these is the default.
+
+#include "Policies.h"
 
 #include <string>
 #include <string_view>
@@ -33,6 +36,8 @@ bool switchValue(std::string_view text, bool fallback);
 // anything else is 0.
 unsigned repeatValue(std::string_view text);
 
-AlertSettings ReadAlertSettings(const std::string& userFile, const std::string& sharedFile);
+// A key set by policy (Policies.h) takes the policy's value, whatever the files say.
+AlertSettings ReadAlertSettings(const std::string& userFile, const std::string& sharedFile,
+                                const Policies& policies = Policies());
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Policies.h"
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Text.h"
@@ -74,10 +75,34 @@ ServerSetting ReadServerSetting(const std::string& userFile, const std::string& 
         }
         std::string value = readServerValue(kAddressKey, file);
         if (!value.empty()) {
-            return {std::move(value), file};
+            const AddressSource source =
+                file == sharedFile ? AddressSource::SharedFile : AddressSource::AgentFile;
+            return {std::move(value), file, source};
         }
     }
     return {};
+}
+
+ServerSetting ChooseServerSetting(const Policies& policies, const std::string& userFile,
+                                  const std::string& sharedFile) {
+    if (const PolicyValue* policy = policies.find(kPolicyAddress)) {
+        return {policy->text, policy->place, AddressSource::Policy};
+    }
+    return ReadServerSetting(userFile, sharedFile);
+}
+
+const char* addressSourceName(AddressSource source) {
+    switch (source) {
+    case AddressSource::Policy:
+        return "policy";
+    case AddressSource::SharedFile:
+        return "shared file";
+    case AddressSource::AgentFile:
+        return "agent's file";
+    case AddressSource::BuiltIn:
+        break;
+    }
+    return "built in";
 }
 
 } // namespace common

@@ -12,6 +12,8 @@ class Form;
 
 namespace common {
 
+class Policies;
+
 // Writes one value into a profile file.
 void WriteIni(const std::string& section, const std::string& key, const std::string& value,
               const std::string& path);
@@ -32,10 +34,21 @@ inline constexpr const char* kServerSection = "Server";
 inline constexpr const char* kAddressKey = "Address";
 inline constexpr const char* kLockKey = "Lock";
 
-// The help desk's address as a settings file gives it, not yet checked.
+// Where the help desk's address comes from, strongest first: a policy, the shared settings file
+// when it locks [Server] or the agent's file names none, the agent's own file, or the address the
+// client was built with.
+enum class AddressSource { Policy, SharedFile, AgentFile, BuiltIn };
+
+// The source as the support log names it: "policy", "shared file", "agent's file", "built in".
+const char* addressSourceName(AddressSource source);
+
+// The help desk's address as a policy or a settings file gives it, not yet checked.
 struct ServerSetting {
-    std::string value; // "" when no file names one
-    std::string file;  // the file that names it, as the client names files; "" for none
+    std::string value; // "" when none names one
+    // The file that names it, as the client names files; for a policy the registry key that
+    // holds it; "" for none.
+    std::string file;
+    AddressSource source = AddressSource::BuiltIn;
 };
 
 // The first file of the two that gives [Server] Address a value that is not empty: the user's
@@ -49,5 +62,9 @@ struct ServerSetting {
 // file without an address locks the built-in default. Lock counts only in the shared file, and
 // only with the value 1.
 ServerSetting ReadServerSetting(const std::string& userFile, const std::string& sharedFile);
+
+// The address a policy sets (Policies.h), which no file overrides; else ReadServerSetting's.
+ServerSetting ChooseServerSetting(const Policies& policies, const std::string& userFile,
+                                  const std::string& sharedFile);
 
 } // namespace common

@@ -49,25 +49,36 @@ Explanation explain(common::AddressFault fault) {
 } // namespace
 
 std::string addressNoticePage(common::AddressFault fault, const std::string& value,
-                              const std::string& file) {
+                              const std::string& place, common::AddressSource source) {
     const Explanation why = explain(fault);
     std::string shown = toolkit::text::left(value, kShownValueCharacters);
     if (shown.size() < value.size()) {
         shown += "…";
     }
-    const std::string where = "<code>" + common::escapedHtml(file) + "</code>";
-    const std::string section = std::string("<code>[") + common::kServerSection + "]</code>";
+    const std::string where = "<code>" + common::escapedHtml(place) + "</code>";
     const std::string key = std::string("<code>") + common::kAddressKey + "</code>";
+    std::string chineseFix;
+    std::string englishFix;
+    if (source == common::AddressSource::Policy) {
+        // An agent cannot change a policy: the page sends them to whoever sets it.
+        chineseFix = "请联系管理员修改策略 " + where + " 中的 " + key + " 值，然后重新启动客户端。";
+        englishFix = "Ask your administrator to fix the value " + key + " of the policy " + where +
+                     ", then start the client again.";
+    } else {
+        const std::string section = std::string("<code>[") + common::kServerSection + "]</code>";
+        chineseFix =
+            "请修改文件 " + where + " 中 " + section + " 节的 " + key + " 项，然后重新启动客户端。";
+        englishFix = "Fix the key " + key + " in section " + section + " of " + where +
+                     ", then start the client again.";
+    }
     return std::string("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">") +
            "<title>" + kAddressNoticeTitle + "</title>" +
            "<style>body{font:13px sans-serif;margin:8px}h1{font-size:15px;margin:0 0 6px}"
            "p{margin:4px 0}code{word-break:break-all}</style></head><body>" +
-           "<h1>服务器地址有误</h1><p>" + why.chinese + "</p>" + "<p>请修改文件 " + where + " 中 " +
-           section + " 节的 " + key + " 项，然后重新启动客户端。</p>" + "<p>" + key + "=" +
-           "<code>" + common::escapedHtml(shown) + "</code></p>" +
+           "<h1>服务器地址有误</h1><p>" + why.chinese + "</p>" + "<p>" + chineseFix + "</p>" +
+           "<p>" + key + "=" + "<code>" + common::escapedHtml(shown) + "</code></p>" +
            "<div lang=\"en\"><h1>Help desk address not valid</h1><p>" + why.english + "</p>" +
-           "<p>Fix the key " + key + " in section " + section + " of " + where +
-           ", then start the client again.</p></div></body></html>\n";
+           "<p>" + englishFix + "</p></div></body></html>\n";
 }
 
 } // namespace loginwindow

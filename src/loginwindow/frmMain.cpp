@@ -57,9 +57,12 @@ void frmMain::onLoad() {
     if (m_startup.server.ok()) {
         WebBrowser1.Navigate(common::pageAddress("kflogin.asp"));
     } else {
+        const common::ServerSetting& setting = m_startup.serverSetting;
+        const std::string place = setting.source == common::AddressSource::Policy
+                                      ? setting.file
+                                      : toolkit::platform().settingsFileShown(setting.file);
         WebBrowser1.showHtml(
-            addressNoticePage(m_startup.server.fault, m_startup.serverSetting.value,
-                              toolkit::platform().settingsFileShown(m_startup.serverSetting.file)));
+            addressNoticePage(m_startup.server.fault, setting.value, place, setting.source));
     }
     alert.noplay = 0;
     alert.smlan = 0;

@@ -35,6 +35,15 @@ public:
     // The settings file shared by every user of the machine, in the client's path form, read for
     // what the user's own file leaves out; "" where the user's file is the only one.
     virtual std::string sharedSettingsFile() = 0;
+    // The agent's own settings file for the one the client names beside itself (`named`: the
+    // application folder, "\" and the file name), in the client's path form: the file read
+    // before the shared one, and the only one the client writes. It is `named` itself unless the
+    // platform keeps the agent's file elsewhere because the agent cannot write the application
+    // folder (a per-machine install). A file kept elsewhere is made by the profile functions at
+    // its first write, from the shared file's content without the sections the client reads from
+    // both files in turn ([Server], [Alerts]), so that a later change an administrator makes
+    // there still reaches the agent.
+    virtual std::string agentSettingsFile(const std::string& named) = 0;
     // The file on this machine that the profile functions read for a path the client names,
     // written as a user of this machine finds it: for telling the user which file to edit.
     virtual std::string settingsFileShown(const std::string& path) = 0;

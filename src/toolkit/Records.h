@@ -139,4 +139,24 @@ inline constexpr UINT EWX_FORCEIFHUNG = 16;
 inline constexpr UINT SND_ASYNC = 1;
 inline constexpr UINT SND_NODEFAULT = 2;
 
+// The registry: the two roots the client reads, the access it asks for, the types of value it
+// knows and the results of the calls. KEY_WOW64_64KEY asks for the 64-bit view of the registry
+// from a 32-bit program on 64-bit Windows (without it such a program sees the 32-bit view of
+// parts of HKEY_LOCAL_MACHINE\Software); 32-bit Windows ignores it.
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
+inline constexpr DWORD KEY_QUERY_VALUE = 0x0001;
+inline constexpr DWORD KEY_READ = 0x20019;
+inline constexpr DWORD KEY_WOW64_64KEY = 0x0100;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_MORE_DATA = 234;
+
 } // namespace toolkit

@@ -58,6 +58,19 @@ public:
     virtual BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                             const char* fileName) = 0;
 
+    // The registry, read only: a key opened under a root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER)
+    // with RegOpenKeyExA, its values read with RegQueryValueExA, the key closed with RegCloseKey.
+    // Each returns ERROR_SUCCESS or the system's error: ERROR_FILE_NOT_FOUND for a key or value
+    // that is not there (a platform without a registry has no key at all), ERROR_MORE_DATA when
+    // the value is larger than *size, which then says how large it is. A null `data` asks for
+    // the type and the size alone. A string value's data are bytes of the ANSI code page, with
+    // its NUL when the value was stored with one.
+    virtual LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD options, DWORD access,
+                               HKEY* result) = 0;
+    virtual LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
+                                  unsigned char* data, DWORD* size) = 0;
+    virtual LONG RegCloseKey(HKEY key) = 0;
+
     virtual BOOL sndPlaySoundA(const char* path, UINT flags) = 0;
 
     virtual BOOL GetVersionExA(OSVERSIONINFOA* info) = 0;

@@ -29,6 +29,8 @@ using HICON = std::uint32_t;
 
 // A kernel object handle (a process or its token). Only the system that made it reads it.
 using HANDLE = std::uintptr_t;
+// An open registry key, or one of the predefined roots (HKEY_LOCAL_MACHINE, ...).
+using HKEY = std::uintptr_t;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace toolkit::test {
 
@@ -21,6 +22,14 @@ namespace toolkit::test {
 // suites under the sanitizers, a first page took more than 20 s. What the seam must do within a
 // bound of its own (a transfer's, a timer's) is checked against that bound instead.
 inline constexpr int kPatienceMs = 90000;
+
+// A value for a registry key of a test's own: REG_SZ data without the NUL, or REG_DWORD's four
+// bytes.
+struct RegistryEntry {
+    std::string name;
+    toolkit::DWORD type;
+    std::string data;
+};
 
 class ContractHarness {
 public:
@@ -50,6 +59,10 @@ public:
     //   GET {base}set-cookie       a page titled "set" that sets a session cookie (HttpOnly,
     //                              session=s3cr3t) and a lasting one (lasting=1)
     //   GET {base}echo-cookie      the request's Cookie header as the body
+    //   GET {base}attachment?name=F&n=N  an attachment of N bytes that the server names F
+    //                              (the real server only: for the download tests); with
+    //                              &type=T, N bytes of type T and no name; with &cut=1, the
+    //                              body promises 2N bytes, sends N and the connection closes
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
     // and a misbehaving server, each fault holding on until the client gives up:
     //   GET {base}hang             reads the request and never answers
@@ -80,6 +93,10 @@ public:
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;
+
+    // Makes a registry key of the test's own under HKEY_CURRENT_USER with these values, removed
+    // with the harness, and gives its path; "" where the platform has no registry.
+    virtual std::string registryKeyWith(const std::vector<RegistryEntry>& /*values*/) { return {}; }
 
     // False where the browser cannot render pages (Wine has no HTML engine on Debian), so page
     // titles stay empty.

@@ -704,5 +704,62 @@ TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
     EXPECT_STREQ(buffer, "-300");
 }
 
+TEST_F(Contract, AFileInAFolderTheAgentCanWriteIsTheAgentsOwnSettingsFile) {
+    const std::string named = harness->folder() + "\\Orvanekf.ini";
+    EXPECT_EQ(harness->platform().agentSettingsFile(named), named);
+}
+
+TEST_F(Contract, ARegistryKeyThatIsNotThereIsNotFound) {
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    for (const toolkit::HKEY root : {toolkit::HKEY_LOCAL_MACHINE, toolkit::HKEY_CURRENT_USER}) {
+        EXPECT_EQ(sys.RegOpenKeyExA(root, "Software\\Policies\\OrvanekfContractNothing", 0,
+                                    toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
+                  toolkit::ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(key, 0u);
+    }
+}
+
+TEST_F(Contract, RegistryValuesComeWithTheirTypeAndSize) {
+    const std::string path = harness->registryKeyWith(
+        {{"Address", toolkit::REG_SZ, "desk.example"},
+         {"Repeat", toolkit::REG_DWORD, std::string("\x80\x51\x01\x00", 4)}});
+    if (path.empty()) {
+        GTEST_SKIP() << "this platform has no registry";
+    }
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    ASSERT_EQ(sys.RegOpenKeyExA(toolkit::HKEY_CURRENT_USER, path.c_str(), 0,
+                                toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
+              toolkit::ERROR_SUCCESS);
+    toolkit::DWORD type = 0;
+    toolkit::DWORD size = 0;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "address", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_SZ);
+    EXPECT_EQ(size, 13u) << "the text and its NUL";
+    unsigned char small[4] = {};
+    toolkit::DWORD smallSize = sizeof small;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, small, &smallSize),
+              toolkit::ERROR_MORE_DATA);
+    EXPECT_EQ(smallSize, 13u);
+    unsigned char text[32] = {};
+    toolkit::DWORD textSize = sizeof text;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, text, &textSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "desk.example");
+
+    toolkit::DWORD number = 0;
+    toolkit::DWORD numberSize = sizeof number;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Repeat", nullptr, &type,
+                                   reinterpret_cast<unsigned char*>(&number), &numberSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_DWORD);
+    EXPECT_EQ(number, 86400u);
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Sound", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys.RegCloseKey(key), toolkit::ERROR_SUCCESS);
+}
+
 } // namespace
 } // namespace toolkit::test

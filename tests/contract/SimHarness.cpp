@@ -113,6 +113,15 @@ public:
         m_sim.send(hWnd, msg, wParam, lParam);
     }
     std::string folder() override { return m_sim.appPath(); }
+    std::string registryKeyWith(const std::vector<RegistryEntry>& values) override {
+        const std::string key = "Software\\OrvanekfContract";
+        for (const RegistryEntry& value : values) {
+            m_sim.setRegistryValue(
+                toolkit::HKEY_CURRENT_USER, key, value.name,
+                {value.type, value.type == toolkit::REG_SZ ? value.data + '\0' : value.data});
+        }
+        return key;
+    }
 
     void pageTitle(const std::string& url, const std::string& title) {
         m_sim.pageTitles[url] = title;

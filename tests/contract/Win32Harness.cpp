@@ -5,6 +5,35 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// Outside the toolkit's namespace, where the system's HKEY_CURRENT_USER means the system's key
+// and not the toolkit's number.
+namespace {
+
+void deleteUserKey(const std::wstring& path) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+}
+
+bool makeUserKey(const std::wstring& path,
+                 const std::vector<toolkit::test::RegistryEntry>& values) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    for (const toolkit::test::RegistryEntry& value : values) {
+        std::string data = value.data;
+        if (value.type == REG_SZ) {
+            data += '\0';
+        }
+        RegSetValueExA(key, value.name.c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+} // namespace
+
 namespace toolkit::test {
 
 namespace {
@@ -33,6 +62,9 @@ Win32Harness::Win32Harness() : m_folder(freshFolder()) {
 
 Win32Harness::~Win32Harness() {
     toolkit::installPlatform(nullptr);
+    if (!m_registryKey.empty()) {
+        deleteUserKey(m_registryKey);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }
@@ -68,6 +100,15 @@ void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM w
 
 std::string Win32Harness::folder() {
     return platform::win32::fromWide(m_folder.wstring());
+}
+
+std::string Win32Harness::registryKeyWith(const std::vector<RegistryEntry>& values) {
+    m_registryKey = L"Software\\OrvanekfContract\\" + std::to_wstring(GetCurrentProcessId());
+    if (!makeUserKey(m_registryKey, values)) {
+        ADD_FAILURE() << "cannot make the registry key of the test";
+        return {};
+    }
+    return platform::win32::fromWide(m_registryKey);
 }
 
 // Debian has no HTML engine for Wine's browser: requests go out, but no page is shown.

@@ -30,6 +30,7 @@ public:
     void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
               toolkit::LPARAM lParam) override;
     std::string folder() override;
+    std::string registryKeyWith(const std::vector<RegistryEntry>& values) override;
     bool rendersPages() override;
     bool reportsBrokenChunking() override;
     // The IE control's events do not reach the client yet.
@@ -41,6 +42,7 @@ public:
 private:
     platform::win32::Win32Platform m_platform;
     std::filesystem::path m_folder;
+    std::wstring m_registryKey; // under HKEY_CURRENT_USER; "" until a test makes one
 };
 
 // True when the tests run under Wine rather than on Windows.

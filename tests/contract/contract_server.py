@@ -169,6 +169,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def attachment(self, query, n):
+        # A file to save: an attachment named as asked (any text, control characters and
+        # folders included, sent as RFC 5987's UTF-8 form), or with "type" an answer of that
+        # type with no name. With "cut" it promises twice the bytes it sends and closes.
+        self.send_response(200)
+        if "type" in query:
+            self.send_header("Content-Type", query["type"][0])
+        else:
+            self.send_header("Content-Type", "application/octet-stream")
+            name = urllib.parse.quote(query.get("name", [""])[0], safe="")
+            self.send_header("Content-Disposition", "attachment; filename*=UTF-8''" + name)
+        cut = "cut" in query
+        self.send_header("Content-Length", str(2 * n if cut else n))
+        self.end_headers()
+        self.wfile.write(payload(n))
+        if cut:
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+
     def serve(self):
         url = urllib.parse.urlparse(self.path)
         query = urllib.parse.parse_qs(url.query)
@@ -208,6 +228,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", query.get("to", [""])[0])
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif name == "attachment":
+            self.attachment(query, n)
         elif name == "authority":
             self.answer(200, authority, "application/x-pem-file")
         elif name == "peer":

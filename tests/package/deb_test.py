@@ -132,8 +132,9 @@ def check_contents(args):
         check(package in depends, f"Depends lacks {package}: {fields['Depends']}")
     check(any("(>= " in part for part in depends.values()),
           f"Depends has no versions from the libraries' symbols: {fields['Depends']}")
-    for plugins in ("gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"):
-        check(plugins in fields["Recommends"], f"Recommends lacks {plugins}")
+    for recommended in ("gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+                        "hunspell-en-us"):
+        check(recommended in fields["Recommends"], f"Recommends lacks {recommended}")
     check(LOGIN_CAPTION in fields["Description"], "the description does not name the client")
 
     control = run("dpkg-deb", "-I", deb).stdout

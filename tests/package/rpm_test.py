@@ -41,9 +41,11 @@ LINKED_LIBRARIES = ("libc.so.6", "libstdc++.so.6", "libgtk-3.so.0", "libwebkit2g
                     "libcurl.so.4", "libgstreamer-1.0.so.0", "libglib-2.0.so.0",
                     "libsystemd.so.0", "libX11.so.6")
 # Fedora's names for what rpmbuild cannot see: the icon theme that owns the icons' folders, and
-# the GStreamer elements that play the alert (found at run time, hence only recommended).
+# the GStreamer elements that play the alert and the spell checking's English dictionary (found
+# at run time, hence only recommended; openSUSE names the dictionary myspell-en_US).
 REQUIRED_PACKAGES = ("hicolor-icon-theme",)
-RECOMMENDED_PACKAGES = ("gstreamer1-plugins-base", "gstreamer1-plugins-good")
+RECOMMENDED_PACKAGES = ("gstreamer1-plugins-base", "gstreamer1-plugins-good",
+                        "(hunspell-en-US or myspell-en_US)")
 FIELDS = "[%{FILENAMES}\t%{FILEMODES:perms}\t%{FILEFLAGS:fflags}\t%{FILELINKTOS}\t" \
          "%{FILEUSERNAME}/%{FILEGROUPNAME}\n]"
 
@@ -102,7 +104,7 @@ def check_contents(args):
               f"the package does not require {library}: {requires}")
     for package in REQUIRED_PACKAGES:
         check(package in requires, f"the package does not require {package}")
-    recommends = run("rpm", "-qp", "--recommends", args.rpm).stdout.split()
+    recommends = run("rpm", "-qp", "--recommends", args.rpm).stdout.splitlines()
     check(sorted(recommends) == sorted(RECOMMENDED_PACKAGES),
           f"the package recommends {recommends}, not {RECOMMENDED_PACKAGES}")
     info = run("rpm", "-qp", "--qf", "%{NAME} %{VERSION} %{DESCRIPTION}", args.rpm).stdout

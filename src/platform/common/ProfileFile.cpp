@@ -112,6 +112,34 @@ std::string unquote(std::string_view value) {
     return std::string(value);
 }
 
+// Writes the document to a temporary file beside `path` and renames it over `path`.
+bool save(const std::string& path, const Document& doc) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return false;
+        }
+        if (doc.bom) {
+            out << kBom;
+        }
+        for (const Line& line : doc.lines) {
+            out << line.text << line.ending;
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> read(const std::string& path, std::string_view section,
@@ -185,30 +213,30 @@ bool write(const std::string& path, std::string_view section, std::string_view k
         }
     }
 
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        if (doc.bom) {
-            out << kBom;
-        }
-        for (const Line& line : doc.lines) {
-            out << line.text << line.ending;
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    return save(path, doc);
+}
+
+bool copyWithout(const std::string& from, const std::string& to,
+                 std::initializer_list<std::string_view> sections) {
+    const auto doc = load(from);
+    if (!doc) {
         return false;
     }
-    return true;
+    Document copy;
+    copy.bom = doc->bom;
+    bool dropping = false;
+    for (const Line& line : doc->lines) {
+        if (const auto name = sectionOf(line.text)) {
+            dropping = false;
+            for (const std::string_view section : sections) {
+                dropping = dropping || sameName(*name, section);
+            }
+        }
+        if (!dropping) {
+            copy.lines.push_back(line);
+        }
+    }
+    return save(to, copy);
 }
 
 } // namespace platform::common::profile

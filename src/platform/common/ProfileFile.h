@@ -1,7 +1,8 @@
 #pragma once
 
 // A reader and writer of profile (INI) files that behave like the system's profile functions,
-// for platforms that have none (the simulated platform, Linux).
+// for platforms that have none (the simulated platform, Linux), and the copy of a shared file
+// that starts an agent's own (every platform, Windows included).
 //
 // - Section and key names compare without regard to ASCII case.
 // - Lines that start with ";" are comments; lines without "=" inside a section are ignored.
@@ -14,6 +15,7 @@
 //
 // Texts are bytes in the caller's code page; nothing is converted.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +26,10 @@ std::optional<std::string> read(const std::string& path, std::string_view sectio
                                 std::string_view key);
 bool write(const std::string& path, std::string_view section, std::string_view key,
            std::string_view value);
+// Writes a copy of the file at `from` to `to` without the named sections (their "[name]" line
+// and every line up to the next section); every other line stays as it was. False, and no file
+// at `to`, when `from` cannot be read or `to` cannot be written.
+bool copyWithout(const std::string& from, const std::string& to,
+                 std::initializer_list<std::string_view> sections);
 
 } // namespace platform::common::profile

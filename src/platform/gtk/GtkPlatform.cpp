@@ -17,7 +17,9 @@
 #include "platform/gtk/ui/PopupMenu.h"
 #include "platform/gtk/ui/TopWindow.h"
 #include "platform/gtk/web/BrowserView.h"
+#include "platform/gtk/web/Downloads.h"
 #include "platform/gtk/web/RelatedViews.h"
+#include "platform/gtk/web/WebData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +86,7 @@ GtkPlatform::~GtkPlatform() {
     m_clientBusName.reset();
     m_sigterm.reset();
     m_sighup.reset();
+    m_downloads.reset();
     m_notifications.reset();
     m_tray.reset();
     m_sound.reset();
@@ -225,6 +228,11 @@ GtkPlatform::createMenu(toolkit::NativeWindow& owner,
 
 std::unique_ptr<toolkit::NativeBrowser>
 GtkPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
+    if (!m_downloads) {
+        m_downloads =
+            std::make_unique<Downloads>(sharedWebContext(), notifications(),
+                                        [this](const std::string& line) { logEvent(line); });
+    }
     return std::make_unique<BrowserView>(*m_browsers, topWindow(owner).clientArea(), bounds);
 }
 

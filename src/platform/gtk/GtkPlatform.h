@@ -35,6 +35,7 @@ class AppIcons;
 class ClientBusName;
 class CurlLoop;
 class DesktopNotifications;
+class Downloads;
 class GtkSystem;
 class InstanceLock;
 class RelatedViews;
@@ -56,6 +57,9 @@ public:
     bool prevInstance() override;
     std::string commandLine() override { return m_commandLine; }
     std::string sharedSettingsFile() override;
+    // The profile functions keep the agent's copy of a file in a folder the agent cannot write
+    // themselves (ProfilePlace.h), so the client names the file as it is.
+    std::string agentSettingsFile(const std::string& named) override { return named; }
     std::string settingsFileShown(const std::string& path) override;
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<SoundPlayer> m_sound;
     std::unique_ptr<TrayArea> m_tray;
     std::unique_ptr<DesktopNotifications> m_notifications;
+    // The browsers' downloads, from the first browser on; they end before the notifications.
+    std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<ClientBusName> m_clientBusName;
     std::map<toolkit::HWND, TopWindow*> m_windows;
     SourceId m_soundPreparation;

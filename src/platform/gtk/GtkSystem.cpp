@@ -168,6 +168,22 @@ toolkit::BOOL GtkSystem::WritePrivateProfileStringA(const char* section, const c
     return platform::common::profile::write(file, section, key, value) ? 1 : 0;
 }
 
+// Linux has no registry: every key is missing, as a key nobody created is on Windows, so that
+// what the client reads from it falls back to the settings files.
+toolkit::LONG GtkSystem::RegOpenKeyExA(toolkit::HKEY, const char*, toolkit::DWORD, toolkit::DWORD,
+                                       toolkit::HKEY*) {
+    return toolkit::ERROR_FILE_NOT_FOUND;
+}
+
+toolkit::LONG GtkSystem::RegQueryValueExA(toolkit::HKEY, const char*, toolkit::DWORD*,
+                                          toolkit::DWORD*, unsigned char*, toolkit::DWORD*) {
+    return toolkit::ERROR_INVALID_HANDLE;
+}
+
+toolkit::LONG GtkSystem::RegCloseKey(toolkit::HKEY) {
+    return toolkit::ERROR_INVALID_HANDLE;
+}
+
 toolkit::BOOL GtkSystem::sndPlaySoundA(const char* path, toolkit::UINT) {
     // Every sound plays asynchronously and without a fallback sound, which is what the
     // client's flags (SND_ASYNC | SND_NODEFAULT) ask for; a null path stops the sound.

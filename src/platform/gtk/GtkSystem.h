@@ -3,9 +3,9 @@
 // The named system calls on Linux. Window calls act on the platform's GTK windows, the tray
 // calls on its notification area, the profile functions on the toolkit's own INI reader and
 // writer (with a per-user copy for a folder the user cannot write: ProfilePlace.h),
-// sndPlaySoundA on GStreamer, and ExitWindowsEx on the login manager. The security
-// calls have nothing to adjust here (the login manager's policy decides about a shutdown) and
-// succeed without touching anything.
+// sndPlaySoundA on GStreamer, and ExitWindowsEx on the login manager. There is no registry, so
+// every key is missing. The security calls have nothing to adjust here (the login manager's
+// policy decides about a shutdown) and succeed without touching anything.
 
 #include "toolkit/System.h"
 
@@ -46,6 +46,12 @@ public:
                                             toolkit::DWORD size, const char* fileName) override;
     toolkit::BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                              const char* value, const char* fileName) override;
+    toolkit::LONG RegOpenKeyExA(toolkit::HKEY root, const char* subKey, toolkit::DWORD options,
+                                toolkit::DWORD access, toolkit::HKEY* result) override;
+    toolkit::LONG RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                   toolkit::DWORD* reserved, toolkit::DWORD* type,
+                                   unsigned char* data, toolkit::DWORD* size) override;
+    toolkit::LONG RegCloseKey(toolkit::HKEY key) override;
     toolkit::BOOL sndPlaySoundA(const char* path, toolkit::UINT flags) override;
     toolkit::BOOL GetVersionExA(toolkit::OSVERSIONINFOA* info) override;
     toolkit::BOOL GetComputerNameA(char* buffer, toolkit::DWORD* size) override;

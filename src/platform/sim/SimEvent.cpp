@@ -178,6 +178,15 @@ void describe(std::ostream& out, const WritePrivateProfileStringA& e) {
     Fields(out, e.kName)("section", e.section)("key", e.key)("value", e.value)("fileName",
                                                                                e.fileName);
 }
+void describe(std::ostream& out, const RegOpenKeyExA& e) {
+    Fields(out, e.kName)("root", e.root)("subKey", e.subKey)("access", e.access);
+}
+void describe(std::ostream& out, const RegQueryValueExA& e) {
+    Fields(out, e.kName)("key", e.key)("valueName", e.valueName)("size", e.size);
+}
+void describe(std::ostream& out, const RegCloseKey& e) {
+    Fields(out, e.kName)("key", e.key);
+}
 void describe(std::ostream& out, const sndPlaySoundA& e) {
     Fields(out, e.kName)("path", e.path)("flags", e.flags);
 }

@@ -201,6 +201,25 @@ struct WritePrivateProfileStringA {
     CallText fileName;
     bool operator==(const WritePrivateProfileStringA&) const = default;
 };
+struct RegOpenKeyExA {
+    static constexpr std::string_view kName = "RegOpenKeyExA";
+    toolkit::HKEY root;
+    CallText subKey;
+    toolkit::DWORD access;
+    bool operator==(const RegOpenKeyExA&) const = default;
+};
+struct RegQueryValueExA {
+    static constexpr std::string_view kName = "RegQueryValueExA";
+    toolkit::HKEY key;
+    CallText valueName;
+    toolkit::DWORD size; // the size the client passed in; 0 for a null size
+    bool operator==(const RegQueryValueExA&) const = default;
+};
+struct RegCloseKey {
+    static constexpr std::string_view kName = "RegCloseKey";
+    toolkit::HKEY key;
+    bool operator==(const RegCloseKey&) const = default;
+};
 struct sndPlaySoundA {
     static constexpr std::string_view kName = "sndPlaySoundA";
     CallText path;
@@ -304,10 +323,11 @@ using Event =
                  End, AfterEnd, Navigate, ShowHtml, Execute, GetChunk, LoadPicture,
                  InitCommonControls, SetWindowPos, GetWindowLongA, SetWindowLongA,
                  SetForegroundWindow, RegisterWindowMessageA, Shell_NotifyIconA,
-                 GetPrivateProfileStringA, WritePrivateProfileStringA, sndPlaySoundA, GetVersionExA,
-                 GetComputerNameA, GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA,
-                 AdjustTokenPrivileges, ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx,
-                 SendMessageTimeoutA, BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
+                 GetPrivateProfileStringA, WritePrivateProfileStringA, RegOpenKeyExA,
+                 RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA,
+                 GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
+                 ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
+                 BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

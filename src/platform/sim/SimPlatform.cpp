@@ -143,6 +143,56 @@ SimTransfer* SimPlatform::transfer(toolkit::HWND owner) const {
     return it == m_transfers.end() ? nullptr : it->second;
 }
 
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+RegistryValue RegistryValue::number(toolkit::DWORD value) {
+    std::string data(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i) {
+        data[i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+    }
+    return {toolkit::REG_DWORD, data};
+}
+
+void SimPlatform::setRegistryValue(toolkit::HKEY root, const std::string& key,
+                                   const std::string& name, RegistryValue value) {
+    m_registry[{root, lowered(key)}][lowered(name)] = std::move(value);
+}
+
+toolkit::HKEY SimPlatform::openRegistryKey(toolkit::HKEY root, const std::string& key) {
+    const auto path = std::make_pair(root, lowered(key));
+    if (!m_registry.contains(path)) {
+        return 0;
+    }
+    const toolkit::HKEY handle = m_nextKey++;
+    m_openKeys[handle] = path;
+    return handle;
+}
+
+const RegistryValue* SimPlatform::registryValue(toolkit::HKEY key, const std::string& name) const {
+    const auto open = m_openKeys.find(key);
+    if (open == m_openKeys.end()) {
+        return nullptr;
+    }
+    const auto& values = m_registry.at(open->second);
+    const auto found = values.find(lowered(name));
+    return found == values.end() ? nullptr : &found->second;
+}
+
+bool SimPlatform::closeRegistryKey(toolkit::HKEY key) {
+    return m_openKeys.erase(key) != 0;
+}
+
 std::string SimPlatform::appFile(const std::string& name) const {
     return m_options.appPath + "/" + name;
 }

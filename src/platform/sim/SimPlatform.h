@@ -75,6 +75,16 @@ struct Balloon {
     std::string text;
 };
 
+// A value of the simulated registry: its type and its data as the system keeps them, a string
+// as UTF-8 with its NUL (turned into the ANSI code page when it is read).
+struct RegistryValue {
+    toolkit::DWORD type = toolkit::REG_SZ;
+    std::string data;
+
+    static RegistryValue text(const std::string& utf8) { return {toolkit::REG_SZ, utf8 + '\0'}; }
+    static RegistryValue number(toolkit::DWORD value);
+};
+
 struct Options {
     std::string appPath; // "" makes a fresh temporary folder, removed with the platform
     bool prevInstance = false;
@@ -124,6 +134,17 @@ public:
 
     // The machine's shared settings file in the client's path form; "" for none.
     std::string sharedSettings;
+    // The agent's own settings file in the client's path form, as a per-machine install on
+    // Windows keeps it where the agent cannot write the application folder; "" keeps the file
+    // the client names. The first write to it makes it from the shared file's content, without
+    // [Server] and [Alerts], as the platforms do.
+    std::string agentSettings;
+
+    // The registry: a value under a key of a root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER). Key
+    // paths and value names compare without regard to case, as the system's do; both views of
+    // the registry show the same keys, and the access a key was opened with is in the log.
+    void setRegistryValue(toolkit::HKEY root, const std::string& key, const std::string& name,
+                          RegistryValue value);
 
     // What the system reports.
     toolkit::DWORD platformId = toolkit::VER_PLATFORM_WIN32_NT;
@@ -163,6 +184,8 @@ public:
     SimBrowser* browser(toolkit::HWND owner) const;
     SimTransfer* transfer(toolkit::HWND owner) const;
     int iconLoads() const { return m_iconLoads; }
+    // Registry keys opened and not closed yet.
+    std::size_t openRegistryKeys() const { return m_openKeys.size(); }
     std::size_t liveNatives() const { return m_liveNatives; }
     const AnsiCodePage& codePage() const { return *m_codePage; }
     // The application folder's file `name` as a path of this machine.
@@ -174,6 +197,9 @@ public:
     bool prevInstance() override { return m_options.prevInstance; }
     std::string commandLine() override { return m_options.commandLine; }
     std::string sharedSettingsFile() override { return sharedSettings; }
+    std::string agentSettingsFile(const std::string& named) override {
+        return agentSettings.empty() ? named : agentSettings;
+    }
     std::string settingsFileShown(const std::string& path) override { return path; }
     float twipsPerPixelX() override { return m_options.twipsPerPixelX; }
     float twipsPerPixelY() override { return m_options.twipsPerPixelY; }
@@ -204,6 +230,11 @@ public:
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() { return m_balloons; }
     std::set<toolkit::HWND>& flashing() { return m_flashing; }
     toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
+    // The registry's side of RegOpenKeyExA, RegQueryValueExA and RegCloseKey: a handle for an
+    // existing key (0 for none), the value of an open key (null for none), and the closing.
+    toolkit::HKEY openRegistryKey(toolkit::HKEY root, const std::string& key);
+    const RegistryValue* registryValue(toolkit::HKEY key, const std::string& name) const;
+    bool closeRegistryKey(toolkit::HKEY key);
     void nativeCreated(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void nativeDestroyed(toolkit::HWND owner, SimBrowser* browser, SimTransfer* transfer);
     void windowCreated(SimWindow& window);
@@ -229,6 +260,11 @@ private:
     std::map<toolkit::HWND, SimTransfer*> m_transfers;
     std::map<toolkit::IconId, toolkit::HICON> m_icons;
     int m_iconLoads = 0;
+    // Keys by their root and lower-cased path, then values by lower-cased name.
+    std::map<std::pair<toolkit::HKEY, std::string>, std::map<std::string, RegistryValue>>
+        m_registry;
+    std::map<toolkit::HKEY, std::pair<toolkit::HKEY, std::string>> m_openKeys;
+    toolkit::HKEY m_nextKey = 0x5000;
     std::size_t m_liveNatives = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "toolkit/Error.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace platform::sim {
@@ -148,9 +149,65 @@ toolkit::BOOL SimSystem::WritePrivateProfileStringA(const char* section, const c
     m_platform.checkRunning("WritePrivateProfileStringA");
     m_platform.record(
         sim::WritePrivateProfileStringA{text(section), text(key), text(value), text(fileName)});
-    return platform::common::profile::write(SimPlatform::localPath(fileName), section, key, value)
-               ? 1
-               : 0;
+    const std::string file = SimPlatform::localPath(fileName);
+    const std::string& agentFile = m_platform.agentSettings;
+    if (!agentFile.empty() && fileName == toAnsi(agentFile)) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+            platform::common::profile::copyWithout(
+                SimPlatform::localPath(m_platform.sharedSettings), file, {"Server", "Alerts"});
+        }
+    }
+    return platform::common::profile::write(file, section, key, value) ? 1 : 0;
+}
+
+toolkit::LONG SimSystem::RegOpenKeyExA(toolkit::HKEY root, const char* subKey,
+                                       toolkit::DWORD /*options*/, toolkit::DWORD access,
+                                       toolkit::HKEY* result) {
+    m_platform.record(sim::RegOpenKeyExA{root, text(subKey), access});
+    const toolkit::HKEY key = m_platform.openRegistryKey(root, fromAnsi(subKey ? subKey : ""));
+    if (key == 0) {
+        return toolkit::ERROR_FILE_NOT_FOUND;
+    }
+    *result = key;
+    return toolkit::ERROR_SUCCESS;
+}
+
+toolkit::LONG SimSystem::RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                          toolkit::DWORD* /*reserved*/, toolkit::DWORD* type,
+                                          unsigned char* data, toolkit::DWORD* size) {
+    m_platform.record(sim::RegQueryValueExA{key, text(valueName), size ? *size : 0});
+    const RegistryValue* value =
+        m_platform.registryValue(key, fromAnsi(valueName ? valueName : ""));
+    if (!value) {
+        return toolkit::ERROR_FILE_NOT_FOUND;
+    }
+    const bool isText = value->type == toolkit::REG_SZ || value->type == toolkit::REG_EXPAND_SZ ||
+                        value->type == toolkit::REG_MULTI_SZ;
+    const std::string bytes = isText ? toAnsi(value->data) : value->data;
+    if (type) {
+        *type = value->type;
+    }
+    const auto needed = static_cast<toolkit::DWORD>(bytes.size());
+    if (!size) {
+        return data ? toolkit::ERROR_INVALID_PARAMETER : toolkit::ERROR_SUCCESS;
+    }
+    if (data && *size < needed) {
+        *size = needed;
+        return toolkit::ERROR_MORE_DATA;
+    }
+    if (data) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    *size = needed;
+    return toolkit::ERROR_SUCCESS;
+}
+
+toolkit::LONG SimSystem::RegCloseKey(toolkit::HKEY key) {
+    m_platform.record(sim::RegCloseKey{key});
+    return m_platform.closeRegistryKey(key) ? toolkit::ERROR_SUCCESS
+                                            : toolkit::ERROR_INVALID_HANDLE;
 }
 
 toolkit::BOOL SimSystem::sndPlaySoundA(const char* path, toolkit::UINT flags) {

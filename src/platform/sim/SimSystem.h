@@ -38,6 +38,12 @@ public:
                                             toolkit::DWORD size, const char* fileName) override;
     toolkit::BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                              const char* value, const char* fileName) override;
+    toolkit::LONG RegOpenKeyExA(toolkit::HKEY root, const char* subKey, toolkit::DWORD options,
+                                toolkit::DWORD access, toolkit::HKEY* result) override;
+    toolkit::LONG RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                   toolkit::DWORD* reserved, toolkit::DWORD* type,
+                                   unsigned char* data, toolkit::DWORD* size) override;
+    toolkit::LONG RegCloseKey(toolkit::HKEY key) override;
     toolkit::BOOL sndPlaySoundA(const char* path, toolkit::UINT flags) override;
     toolkit::BOOL GetVersionExA(toolkit::OSVERSIONINFOA* info) override;
     toolkit::BOOL GetComputerNameA(char* buffer, toolkit::DWORD* size) override;

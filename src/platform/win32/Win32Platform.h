@@ -38,11 +38,14 @@ public:
     std::string appPath() override;
     bool prevInstance() override;
     std::string commandLine() override;
-    // The client is installed for one user, into a folder of that user's, so the file beside the
-    // executable is the user's own settings file and no other is shared. (A copy in a protected
-    // folder gets the system's per-user virtual copy of that file, which falls back to the file
-    // itself until the first write: that too is one file as far as the client sees.)
-    std::string sharedSettingsFile() override { return {}; }
+    // In a folder the agent can write (the per-user installer's, a portable copy) the file beside
+    // the executable is the agent's own and no other is shared; in one the agent cannot write (a
+    // per-machine install) it is the machine's shared file and the agent has one of their own
+    // (AgentSettings.h).
+    std::string sharedSettingsFile() override { return m_system.agentSettings().sharedFile(); }
+    std::string agentSettingsFile(const std::string& named) override {
+        return m_system.agentSettings().agentFile(named);
+    }
     std::string settingsFileShown(const std::string& path) override { return path; }
     float twipsPerPixelX() override;
     float twipsPerPixelY() override;

@@ -19,6 +19,12 @@ toolkit::HANDLE toolkitHandle(HANDLE handle) {
     return reinterpret_cast<toolkit::HANDLE>(handle);
 }
 
+// The toolkit's key is the system's HKEY as an integer; the predefined roots are the same
+// numbers on both sides on 32-bit Windows.
+HKEY systemKey(toolkit::HKEY key) {
+    return reinterpret_cast<HKEY>(key);
+}
+
 } // namespace
 
 std::string Win32System::toAnsi(std::string_view utf8) {
@@ -102,7 +108,38 @@ toolkit::DWORD Win32System::GetPrivateProfileStringA(const char* section, const 
 
 toolkit::BOOL Win32System::WritePrivateProfileStringA(const char* section, const char* key,
                                                       const char* value, const char* fileName) {
+    agentSettings().prepareWrite(fileName);
     return ::WritePrivateProfileStringA(section, key, value, fileName);
+}
+
+const AgentSettings& Win32System::agentSettings() {
+    if (!m_agentSettings) {
+        m_agentSettings = AgentSettings::forThisProcess();
+    }
+    return *m_agentSettings;
+}
+
+toolkit::LONG Win32System::RegOpenKeyExA(toolkit::HKEY root, const char* subKey,
+                                         toolkit::DWORD options, toolkit::DWORD access,
+                                         toolkit::HKEY* result) {
+    HKEY key = nullptr;
+    const LONG status = ::RegOpenKeyExA(systemKey(root), subKey, options, access, &key);
+    if (status == ERROR_SUCCESS) {
+        *result = reinterpret_cast<toolkit::HKEY>(key);
+    }
+    return status;
+}
+
+toolkit::LONG Win32System::RegQueryValueExA(toolkit::HKEY key, const char* valueName,
+                                            toolkit::DWORD* reserved, toolkit::DWORD* type,
+                                            unsigned char* data, toolkit::DWORD* size) {
+    return ::RegQueryValueExA(systemKey(key), valueName, reinterpret_cast<LPDWORD>(reserved),
+                              reinterpret_cast<LPDWORD>(type), data,
+                              reinterpret_cast<LPDWORD>(size));
+}
+
+toolkit::LONG Win32System::RegCloseKey(toolkit::HKEY key) {
+    return ::RegCloseKey(systemKey(key));
 }
 
 toolkit::BOOL Win32System::sndPlaySoundA(const char* path, toolkit::UINT flags) {

@@ -1,5 +1,6 @@
 #include "platform/gtk/web/RelatedViews.h"
 
+#include "platform/gtk/web/DownloadPolicy.h"
 #include "platform/gtk/web/WebData.h"
 #include "platform/gtk/web/WebSettings.h"
 
@@ -39,6 +40,7 @@ GtkWidget* RelatedViews::join(Member& member) {
                                        webkit_web_view_get_settings(eldest), "user-content-manager",
                                        webkit_web_view_get_user_content_manager(eldest), nullptr));
     }
+    downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
     m_members.push_back({&member, WEBKIT_WEB_VIEW(view)});
     return view;
 }

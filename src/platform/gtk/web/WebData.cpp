@@ -1,6 +1,7 @@
 #include "platform/gtk/web/WebData.h"
 
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/web/SpellChecking.h"
 
 namespace platform::gtk {
 
@@ -20,6 +21,7 @@ struct WebData {
         const std::string cookieFile = folder + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        checkSpelling(context.get());
     }
 
     GObjectPtr<WebKitWebsiteDataManager> manager;
