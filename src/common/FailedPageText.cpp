@@ -63,7 +63,9 @@ std::string failedPageHtml(const toolkit::LoadFailure& failure, int retrySeconds
     const std::string seconds = std::to_string(retrySeconds);
     return std::string("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">") +
            "<title>" + kFailedPageTitle + "</title>" +
-           "<style>body{font:13px sans-serif;margin:8px}h1{font-size:15px;margin:0 0 6px}"
+           // The login window's browser runs a few pixels past the window's right edge.
+           "<style>body{font:13px sans-serif;margin:8px 16px 8px 8px}"
+           "h1{font-size:15px;margin:0 0 6px}"
            "p{margin:4px 0;word-break:break-all}</style></head><body>" +
            "<h1>无法打开页面</h1><p>" + why.chinese + "</p>" +
            (retrySeconds > 0 ? "<p>每 " + seconds + " 秒自动重试一次；按 F5 立即重试。</p>" : "") +
