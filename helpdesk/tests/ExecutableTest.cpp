@@ -1,6 +1,7 @@
 #include "TestBrowser.h"
 #include "TestServer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -81,10 +82,19 @@ public:
         }
     }
 
+    // A child that refuses its arguments may end before it reads anything, and a write into a
+    // pipe nobody reads any more raises SIGPIPE, which would end the whole test program. So the
+    // signal is ignored for the write, and a closed pipe (EPIPE) is the child's answer, not a
+    // failure: its status and output say what it did.
     void input(const std::string& text) {
-        if (::write(m_in.writeEnd(), text.data(), text.size()) < 0) {
+        struct sigaction ignore {};
+        struct sigaction previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        if (::write(m_in.writeEnd(), text.data(), text.size()) < 0 && errno != EPIPE) {
             ADD_FAILURE() << "cannot write to the child";
         }
+        ::sigaction(SIGPIPE, &previous, nullptr);
         m_in.closeWrite();
     }
 

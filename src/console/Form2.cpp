@@ -42,6 +42,18 @@ void Form2::zoomChanged(int percent) {
     }
 }
 
+bool Form2::onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM,
+                           toolkit::LRESULT&) {
+    // The low word says how; the high word is set for a minimised console, which Windows
+    // makes the active one just before it restores it from the taskbar: on its way back too.
+    const toolkit::WPARAM how = wParam & 0xFFFF;
+    if (msg == toolkit::WM_ACTIVATE && how != toolkit::WA_INACTIVE && m_shown && visible()) {
+        m_shown();
+    }
+    // Handled or not, the message goes on to the platform's own handling.
+    return false;
+}
+
 void OpenConsole(Form2& console) {
     // Only a console kept in the taskbar can be minimised here; the agent asked for it, so it
     // comes back in its normal state, as a hidden one does.

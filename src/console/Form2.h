@@ -49,16 +49,22 @@ public:
         m_settingsFile = inifile;
         m_zoom = zoom;
     }
+    // Runs whenever the console becomes the active window while it shows, however that came
+    // about: an opening, the taskbar or the dock, the window manager.
+    void whenShown(std::function<void()> listener) { m_shown = std::move(listener); }
 
 private:
     friend void OpenConsole(Form2& console);
 
     void onLoad() override;
     void onResize() override;
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
+                        toolkit::LRESULT& result) override;
     void zoomChanged(int percent);
 
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
+    std::function<void()> m_shown;
     std::string m_settingsFile;
     int m_zoom = toolkit::kZoomNormal;
     common::FailedPage m_failedPage{*this, WebBrowser1};

@@ -36,11 +36,13 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
     // Notify=0 keeps this one away too: the agent asked for no notifications at all.
     m_tray.whenNoTray([this] {
         if (m_startup.alerts.notify) {
-            m_balloon.show(tray::kNoTrayTitle, tray::kNoTrayText);
+            m_balloon.show(toolkit::NoticeKind::NoTray, tray::kNoTrayTitle, tray::kNoTrayText);
         }
     });
+    m_balloon.whenLost([this] { m_notice.noticeLost(); });
     console.whenOpened([this] { m_notice.consoleOpened(); });
     WebBrowser1.setEvents(&m_browserEvents);
+    console.whenShown([this] { m_notice.consoleShown(); });
     console.keepIconifiedWhile([this] { return m_tray.added() && !m_tray.inTray(); });
 }
 

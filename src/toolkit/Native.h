@@ -39,7 +39,9 @@ struct WindowSpec {
 
 // A top-level window. Every message the platform has for it (close box, minimise, timer tick,
 // menu command, tray callback, session end) goes through the window's procedure slot, which
-// starts out holding the toolkit's own procedure; see WindowSink.
+// starts out holding the toolkit's own procedure; see WindowSink. When the window becomes the
+// active one, however that came about (the client, the user, the window manager), WM_ACTIVATE
+// with WA_ACTIVE or WA_CLICKACTIVE goes through the slot.
 //
 // The portable owner may destroy a native window from inside a message that the window is
 // dispatching (a close request that unloads the form); the platform must not touch the object

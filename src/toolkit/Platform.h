@@ -11,6 +11,7 @@
 //   anything runs after it.
 
 #include "Native.h"
+#include "NoticeKind.h"
 #include "System.h"
 #include "Types.h"
 
@@ -68,6 +69,16 @@ public:
                                                          const PixelRect& bounds) = 0;
     virtual std::unique_ptr<NativePictureBox> createPictureBox(NativeWindow& owner,
                                                                const PixelRect& bounds) = 0;
+
+    // True where each kind of notice has a notification of its own (a desktop's notification
+    // server), so that one kind never replaces or withdraws another; false where the icon has
+    // one balloon (the shell's), which shows one notice at a time.
+    virtual bool noticesApart() = 0;
+    // Shows, replaces or, with an empty szInfo, withdraws the notice of this kind: the balloon
+    // record exactly as Shell_NotifyIconA takes it with NIM_MODIFY. Where notices do not show
+    // apart it is that call. FALSE when nothing could show it (no notification area for the
+    // icon, no notification server).
+    virtual BOOL showNotice(NoticeKind kind, NOTIFYICONDATAA_V2* balloon) = 0;
 
     // One line of the agent's support log: an event that whoever supports the agent may need
     // (the start, the tray, a duty change, a page that could not load, a refused link, the end).

@@ -49,6 +49,12 @@ inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 
 inline constexpr UINT WM_SIZE = 0x0005;
+// A window became the active one (the low word of wParam WA_ACTIVE or WA_CLICKACTIVE) or
+// stopped being it (WA_INACTIVE).
+inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr WPARAM WA_INACTIVE = 0;
+inline constexpr WPARAM WA_ACTIVE = 1;
+inline constexpr WPARAM WA_CLICKACTIVE = 2;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_ENDSESSION = 0x0016;

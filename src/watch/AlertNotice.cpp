@@ -29,18 +29,19 @@ void AlertNotice::configure(const common::AlertSettings& settings) {
 void AlertNotice::chime(const std::string& path) {
     m_path = path;
     const bool begins = !m_alert;
-    if (begins) {
-        m_alert = true;
-        m_attention.alertBegan();
-    }
+    m_alert = true;
     if (m_repeat) {
         // Counted from this chime: switched off and on, the timer starts its count again.
         m_repeat->setEnabled(false);
         m_repeat->setEnabled(true);
     }
     // The notification first: a chime that cannot play ends the alert rules there, and the
-    // notification is out all the same.
-    notify(begins ? kAlertTitle : kMoreTitle);
+    // notification is out all the same. The request for attention follows it, as it depends
+    // on whether the notification could show.
+    const bool shown = notify(begins ? kAlertTitle : kMoreTitle);
+    if (begins) {
+        m_attention.alertBegan(shown);
+    }
     sound();
 }
 
@@ -61,12 +62,21 @@ void AlertNotice::consoleOpened() {
     m_attention.consoleOpened();
 }
 
-void AlertNotice::notify(const char* title) {
-    if (!m_settings.notify) {
-        return;
+void AlertNotice::consoleShown() {
+    withdraw();
+}
+
+void AlertNotice::noticeLost() {
+    if (m_alert) {
+        m_attention.noticeLost();
     }
-    m_balloon.show(title, kAlertText);
-    m_shown = true;
+}
+
+bool AlertNotice::notify(const char* title) {
+    if (!m_settings.notify) {
+        return false;
+    }
+    return m_balloon.show(toolkit::NoticeKind::Visitor, title, kAlertText);
 }
 
 void AlertNotice::sound() {
@@ -81,11 +91,7 @@ void AlertNotice::remind() {
 }
 
 void AlertNotice::withdraw() {
-    if (!m_shown) {
-        return;
-    }
-    m_shown = false;
-    m_balloon.withdraw();
+    m_balloon.withdraw(toolkit::NoticeKind::Visitor);
 }
 
 } // namespace watch

@@ -4,8 +4,9 @@
 // alert rules play the chime (an alert begins; more waits than ever) a notification shows, one
 // per alert, replaced when more waits; the chime itself can be switched off; and while something
 // still waits, the chime and the notification come again some seconds after the last. The
-// notification goes when the alert ends or the console opens. On a desktop without a tray, the
-// console asks for attention while the alert lasts (Attention).
+// notification goes when the alert ends or the console shows, however it was shown. On a desktop
+// without a tray where the notification cannot show either, the console asks for attention
+// while the alert lasts (Attention).
 //
 // Nothing runs while nothing waits: the repeat's timer runs only during an alert, and an empty
 // answer outside one does nothing here.
@@ -33,7 +34,10 @@ class Attention;
 // The notification's texts, short enough for the record's fields in any code page.
 inline constexpr const char* kAlertTitle = "有访客等待 - Visitor waiting";
 inline constexpr const char* kMoreTitle = "更多访客等待 - More visitors waiting";
-inline constexpr const char* kAlertText = "点击打开客服工作台。Click to open the console.";
+// The text promises no click: not every notification server opens anything on one, and the
+// notification's action says what it does.
+inline constexpr const char* kAlertText =
+    "访客在客服工作台等待接待。A visitor waits in the console.";
 
 class AlertNotice {
 public:
@@ -48,10 +52,16 @@ public:
     void chime(const std::string& path);
     // After the alert rules, with the same answer's length.
     void answered(std::size_t length);
+    // The client opened the console (OpenConsole).
     void consoleOpened();
+    // The console became visible and active, however that came about.
+    void consoleShown();
+    // The shell reports that a balloon went without the agent seeing it through.
+    void noticeLost();
 
 private:
-    void notify(const char* title);
+    // True when a notification of the client's shows now.
+    bool notify(const char* title);
     void sound();
     void remind();
     void withdraw();
@@ -64,7 +74,6 @@ private:
     std::unique_ptr<toolkit::Timer> m_repeat;
     std::string m_path;
     bool m_alert = false;
-    bool m_shown = false;
 };
 
 } // namespace watch

@@ -19,8 +19,14 @@ void flash(toolkit::HWND hWnd, toolkit::DWORD flags) {
 Attention::Attention(toolkit::Form& console, tray::TrayPresence& tray)
     : m_console(console), m_tray(tray) {}
 
-void Attention::alertBegan() {
+void Attention::alertBegan(bool noticeShown) {
     m_alert = true;
+    m_noticeShown = noticeShown;
+    ask();
+}
+
+void Attention::noticeLost() {
+    m_noticeShown = false;
     ask();
 }
 
@@ -39,7 +45,7 @@ void Attention::consoleOpened() {
 
 void Attention::ask() {
     // Asking for a console that is not loaded would load it; it asks when it opens instead.
-    if (!m_alert || m_tray.inTray() || !m_console.isLoaded()) {
+    if (!m_alert || m_noticeShown || m_tray.inTray() || !m_console.isLoaded()) {
         return;
     }
     m_asked = m_console.hWnd();

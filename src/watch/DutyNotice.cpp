@@ -15,23 +15,19 @@ void DutyNotice::show(const DutyChange& change) {
     switch (change.to) {
     case DutyState::OutOfContact:
         if (m_enabled) {
-            m_balloon.show(kOutOfContactTitle, outOfContactText(change.lastContact));
-            m_shown = true;
+            m_balloon.show(toolkit::NoticeKind::Duty, kOutOfContactTitle,
+                           outOfContactText(change.lastContact));
         }
         break;
     case DutyState::SignedOut:
         if (m_enabled) {
-            m_balloon.show(kSignedOutTitle, kSignedOutText);
-            m_shown = true;
+            m_balloon.show(toolkit::NoticeKind::Duty, kSignedOutTitle, kSignedOutText);
         }
         break;
     case DutyState::OnDuty:
-        // Only after a notification of the duty's own: the first login and a visitor's
-        // notification leave the balloon alone.
-        if (m_shown) {
-            m_shown = false;
-            m_balloon.withdraw();
-        }
+        // Only the duty's own notice goes: the first login has none, and a visitor's
+        // notification is the alert's to take away.
+        m_balloon.withdraw(toolkit::NoticeKind::Duty);
         break;
     case DutyState::None:
         break;

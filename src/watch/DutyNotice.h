@@ -2,8 +2,9 @@
 
 // The desktop notification of the duty state, beside the tray's steady grey picture: one when
 // the client loses contact with the help desk or the agent is signed out, withdrawn once a poll
-// is answered again. It is the icon's balloon, which the alert's notification uses too, so a
-// later alert replaces it; Notify=0 ([Alerts]) keeps both away. Called on the user-interface
+// is answered again. It is a notice of its own kind beside the icon (TrayBalloon): an alert's
+// end or the console's opening leaves it, and where the icon has one balloon it has that balloon
+// while off duty. Notify=0 ([Alerts]) keeps it away. Called on the user-interface
 // thread, from the duty display's one place for every change.
 
 #include "DutyWatch.h"
@@ -32,7 +33,6 @@ public:
 private:
     tray::TrayBalloon& m_balloon;
     bool m_enabled = true;
-    bool m_shown = false;
 };
 
 } // namespace watch

@@ -118,6 +118,24 @@ private:
     }
 };
 
+// A form that records how it was made the active window, and lets the platform do the rest.
+class ActivationProbe : public toolkit::Form {
+public:
+    explicit ActivationProbe(const char* caption)
+        : toolkit::Form({caption, 3000, 2000, toolkit::IconId::Normal}) {}
+
+    std::vector<toolkit::WPARAM> activations;
+
+private:
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM,
+                        toolkit::LRESULT&) override {
+        if (msg == toolkit::WM_ACTIVATE && (wParam & 0xFFFF) != toolkit::WA_INACTIVE) {
+            activations.push_back(wParam & 0xFFFF);
+        }
+        return false;
+    }
+};
+
 // The tray icon record of a form, as the client fills it.
 toolkit::NOTIFYICONDATAA_V1 iconRecord(toolkit::Form& form) {
     toolkit::NOTIFYICONDATAA_V1 record{};
@@ -614,6 +632,50 @@ TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
     EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
     EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
     EXPECT_TRUE(form.visible());
+}
+
+TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::Platform& platform = toolkit::platform();
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    toolkit::NOTIFYICONDATAA_V2 visitor = balloonRecord(form, "Contract", "visitor");
+    const toolkit::BOOL shown = platform.showNotice(toolkit::NoticeKind::Visitor, &visitor);
+    if (placeholder(shown)) {
+        icon = iconRecord(form);
+        sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
+        GTEST_SKIP() << "this platform's notices are placeholders that return 0";
+    }
+    EXPECT_NE(shown, 0);
+    // Whether the second replaces the first is the platform's to say (noticesApart); both
+    // calls go through either way.
+    toolkit::NOTIFYICONDATAA_V2 duty = balloonRecord(form, "Contract", "duty");
+    EXPECT_NE(platform.showNotice(toolkit::NoticeKind::Duty, &duty), 0);
+    harness->pump(200);
+    for (const toolkit::NoticeKind kind :
+         {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
+        toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
+        EXPECT_NE(platform.showNotice(kind, &away), 0);
+    }
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+}
+
+TEST_F(Contract, AWindowMadeActiveHearsWmActivateHoweverItHappened) {
+    ActivationProbe first("Contract first");
+    ActivationProbe second("Contract second");
+    first.show();
+    second.show();
+    second.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !second.activations.empty(); }, kPatienceMs));
+    first.activations.clear();
+    first.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !first.activations.empty(); }, kPatienceMs));
+    for (const toolkit::WPARAM how : first.activations) {
+        EXPECT_TRUE(how == toolkit::WA_ACTIVE || how == toolkit::WA_CLICKACTIVE) << how;
+    }
 }
 
 TEST_F(Contract, TheBalloonsReportsArriveAsTheIconsCallbackWithTheReportForX) {

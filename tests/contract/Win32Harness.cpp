@@ -111,9 +111,11 @@ std::string Win32Harness::registryKeyWith(const std::vector<RegistryEntry>& valu
     return platform::win32::fromWide(m_registryKey);
 }
 
-// Debian has no HTML engine for Wine's browser: requests go out, but no page is shown.
+// Debian has no HTML engine for Wine's browser: requests go out, but no page is shown. The
+// tests' stand-in control (tests/wine/standin), where a run registers it, shows each page's
+// title.
 bool Win32Harness::rendersPages() {
-    return !underWine();
+    return !underWine() || GetEnvironmentVariableW(L"ORVANEKF_STANDIN_JOURNAL", nullptr, 0) > 0;
 }
 
 bool Win32Harness::reportsBrokenChunking() {

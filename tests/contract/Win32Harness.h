@@ -33,7 +33,7 @@ public:
     std::string registryKeyWith(const std::vector<RegistryEntry>& values) override;
     bool rendersPages() override;
     bool reportsBrokenChunking() override;
-    // The IE control's events do not reach the client yet.
+    // The control's NavigateError reaches the client, its NavigateComplete2 not yet.
     bool raisesBrowserEvents() override { return false; }
 
     platform::win32::Win32Platform& win32() { return m_platform; }

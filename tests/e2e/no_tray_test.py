@@ -4,9 +4,12 @@
 The window manager runs without its tray and the session has no StatusNotifierWatcher, so no
 notification area can show the icon; the session has a notification server (the tests' own).
 The client says once, in a notification, that there is no tray; the agent logs in; a console
-that is minimised stays in the taskbar, iconified, instead of leaving the screen; while a
-visitor waits the console asks for attention (its urgency hint), and the request ends when the
-console opens; a second start shows the console and ends.
+that is minimised stays in the taskbar, iconified, instead of leaving the screen; a visitor's
+notification shows beside the no-tray notice and the console does not ask for attention, as a
+desktop would turn that into a second notice; once the server turns the alert's notification
+down (its reminder), the console asks for attention (its urgency hint); the window manager
+showing the console takes the visitor's notification away and ends the request; a second start
+shows the console and ends.
 """
 
 import ctypes
@@ -31,6 +34,8 @@ JWMRC = """<?xml version="1.0"?>
 </JWM>
 """
 EXIT_SECONDS = 10
+# [Alerts] Repeat: the alert's notification comes again this long after the chime.
+REPEAT_SECONDS = 10
 # The urgency flag of ICCCM's WM_HINTS.
 URGENCY_HINT = 1 << 8
 
@@ -77,6 +82,8 @@ def scenario(run):
         wait_for("the tray to go", lambda: tray_selection_owner(run) == 0)
 
     server = run.own(NotificationServer(run.desktop, run.artifacts / "logs" / "notifications.log"))
+    # The reminder brings a Notify that the server can turn down while the alert lasts.
+    run.client_folder.settings.write_text(f"[Alerts]\r\nRepeat={REPEAT_SECONDS}\r\n")
     client = run.start_client()
 
     with run.step("logging in: the console comes, and the client says once that no tray shows "
@@ -102,22 +109,48 @@ def scenario(run):
             raise AssertionError("the console left the taskbar")
 
     visitor = Visitor(helpdesk, "张三")
-    with run.step("a visitor writes: the console asks for attention"):
+    with run.step("a visitor writes: the notification shows, and so the console does not ask "
+                  "for attention"):
         since = helpdesk.mark()
         if visitor.write("你好，在吗？") != 303:
             raise AssertionError("the chat page did not take the message")
         helpdesk.wait_for_request("a poll answer with the message", poll_answer(empty=False),
                                   since)
+        said = server.notify()
+        assert_client_notification(said)
+        if "tray" in said["body"]:
+            raise AssertionError(f"the no-tray notice was replaced: {said}")
+        # A poll later the alert still lasts, and the desktop has its one notice of it.
+        helpdesk.wait_for_request("the next poll answer", poll_answer(empty=False),
+                                  helpdesk.mark())
+        if urgent(run, first_console):
+            raise AssertionError("the console asked for attention beside the notification")
+
+    with run.step("the server turns the reminder down: the console asks for attention"):
+        server.send("refuse")
+        server.wait_for("refused", REPEAT_SECONDS + 10)
         wait_for("the console's urgency hint", lambda: urgent(run, first_console))
         if screen.wm_state(first_console) != "Iconic":
             raise AssertionError("asking for attention changed the console's state")
 
-    with run.step("a second start shows the console and ends; the request for attention ends"):
+    with run.step("the window manager brings the console back, as a dock does: the visitor's "
+                  "notification goes and the no-tray notice stays"):
+        drive.activate(first_console)
+        wait_for("the console on the screen", lambda: shown(screen, first_console)
+                 and screen.wm_state(first_console) == "Normal")
+        if server.close() != said["id"]:
+            raise AssertionError("another notification was closed")
+        wait_for("the urgency hint to go", lambda: not urgent(run, first_console))
+        drive.minimise(first_console)
+        wait_for("the console iconified", lambda: screen.wm_state(first_console) == "Iconic")
+        if any(line.startswith("close ") for line in server.pending()):
+            raise AssertionError("the no-tray notice was closed")
+
+    with run.step("a second start shows the console and ends"):
         second = run.start_client()
         second.wait_ended("the second copy to end", EXIT_SECONDS)
         wait_for("the console on the screen", lambda: shown(screen, first_console)
                  and screen.wm_state(first_console) == "Normal")
-        wait_for("the urgency hint to go", lambda: not urgent(run, first_console))
         if not client.running():
             raise AssertionError("the first copy ended")
 

@@ -4,9 +4,9 @@ own on the session's bus and the usual tray.
 
 While the console is away, a visitor's message brings a notification with the client's name,
 icon and desktop entry, which stays; a longer answer replaces it rather than adding another;
-clicking it (the server's "default") opens the console and the notification is closed; so does
-its "open" button, for servers that send no "default"; and the client's Exit closes the one that
-shows.
+clicking it (the server's "default", its one action, which servers that show actions as buttons
+show as one) opens the console and the notification is closed; and the client's Exit closes the
+one that shows.
 """
 
 import sys
@@ -70,23 +70,15 @@ def scenario(run):
         if replaced["replaces"] != shown_first["id"]:
             raise AssertionError(f"not a replacement of {shown_first['id']}: {replaced}")
 
-    for action in ("default", "open"):
-        with run.step(f"the notification's {action!r} opens the console, which closes it"):
-            if action == "open":
-                away()
-                since = helpdesk.mark()
-                if visitor.write(f"还在吗？{action}") != 303:
-                    raise AssertionError("the chat page did not take the message")
-                replaced = server.notify()
-                assert_client_notification(replaced)
-            since = helpdesk.mark()
-            server.send(f"action {replaced['id']} {action}")
-            wait_for("the console on the screen", lambda: shown(screen, first_console))
-            helpdesk.wait_for_request("the main page again", request_to(MAIN_PAGE), since)
-            if server.close() != replaced["id"]:
-                raise AssertionError("another notification was closed")
-            if not client.running():
-                raise AssertionError("the client ended")
+    with run.step("the notification's default action opens the console, which closes it"):
+        since = helpdesk.mark()
+        server.send(f"action {replaced['id']} default")
+        wait_for("the console on the screen", lambda: shown(screen, first_console))
+        helpdesk.wait_for_request("the main page again", request_to(MAIN_PAGE), since)
+        if server.close() != replaced["id"]:
+            raise AssertionError("another notification was closed")
+        if not client.running():
+            raise AssertionError("the client ended")
 
     with run.step("Exit in the tray menu while a notification shows closes it"):
         away()

@@ -7,8 +7,11 @@ and sends the signals a user's clicks would. It needs no X server. Debian's pyth
 runs it.
 
 Commands, one per line on standard input (arguments separated by single spaces):
-  start [markup]          own the name (with "markup": say that the body may hold markup)
+  start [markup] [refuse] own the name (with "markup": say that the body may hold markup; with
+                          "refuse": answer every Notify with an error, as a server that turns
+                          notifications down)
   stop                    give the name up
+  refuse                  answer every Notify from now on with an error
   action ID KEY           the user chose an action: ActionInvoked(ID, KEY)
   dismiss ID              the user closed it: NotificationClosed(ID, 2)
   quit
@@ -62,11 +65,13 @@ class Server:
         self.owner = 0
         self.registration = 0
         self.markup = False
+        self.refuse = False
         self.shown = set()
         self.last_id = 0
 
-    def start(self, markup):
+    def start(self, markup, refuse):
         self.markup = markup
+        self.refuse = refuse
         self.registration = self.bus.register_object(
             PATH, self.node.interfaces[0], self.on_call, None, None)
         self.owner = Gio.bus_own_name_on_connection(
@@ -95,6 +100,9 @@ class Server:
             invocation.return_value(GLib.Variant("(as)", (capabilities,)))
         elif method == "GetServerInformation":
             invocation.return_value(GLib.Variant("(ssss)", ("test", "orvanekf", "1", "1.2")))
+        elif method == "Notify" and self.refuse:
+            invocation.return_dbus_error("org.freedesktop.Notifications.Error.Refused", "refused")
+            say("refused")
         elif method == "Notify":
             app, replaces, icon, summary, body, actions, hints, expire = params.unpack()
             if replaces in self.shown:
@@ -127,9 +135,11 @@ class Server:
         words = line.split()
         command = words[0] if words else ""
         if command == "start":
-            self.start(words[1:] == ["markup"])
+            self.start("markup" in words[1:], "refuse" in words[1:])
         elif command == "stop":
             self.stop()
+        elif command == "refuse":
+            self.refuse = True
         elif command == "action":
             self.emit("ActionInvoked", "(us)", (int(words[1]), words[2]))
         elif command == "dismiss":

@@ -189,6 +189,34 @@ TEST(AlertNotice, TheConsoleOpeningWithdrawsItAndTheOtherBalloonReportsDoNothing
     EXPECT_EQ(balloonCalls(f).size(), 2u);
 }
 
+TEST(AlertNotice, TheConsoleBecomingActiveHoweverItCameAboutWithdrawsIt) {
+    ClientFixture f;
+    f.answerLengths({}, 3);
+    ASSERT_TRUE(f.startAndLogin());
+    const toolkit::HWND console = f.client->Form2.hWnd();
+    // The agent works in another window meanwhile.
+    f.sim.activate(f.loginHandle());
+    f.sim.advance(kCycle);
+    ASSERT_EQ(f.sim.balloons().size(), 1u);
+    const std::size_t navigations = f.sim.log().all<Navigate>().size();
+
+    // The window manager, the taskbar or the dock makes the console the active window.
+    f.sim.activate(console);
+    EXPECT_TRUE(f.sim.balloons().empty());
+    EXPECT_EQ(balloonCalls(f).back(), "withdraw");
+    // Nothing else of an opening: the page the agent has open stays.
+    EXPECT_EQ(f.sim.log().all<Navigate>().size(), navigations);
+    EXPECT_TRUE(f.client->frmMain.Timer1.enabled());
+
+    // A console that is not on the screen (minimised into the tray) withdraws nothing.
+    f.sim.minimise(console);
+    f.answerLengths({0, 4});
+    f.sim.advance(kCycle * 2);
+    ASSERT_EQ(f.sim.balloons().size(), 1u);
+    f.sim.activate(console);
+    EXPECT_EQ(f.sim.balloons().size(), 1u);
+}
+
 // The times, after the first chime, of each sound and each notification shown.
 struct Reminders {
     std::vector<Millis> sounds;

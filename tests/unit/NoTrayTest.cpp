@@ -4,6 +4,9 @@
 
 #include "ClientFixture.h"
 #include "tray/TrayBalloon.h"
+#include "watch/AlertNotice.h"
+
+#include <set>
 
 namespace app::test {
 namespace {
@@ -101,7 +104,8 @@ TEST(NoTray, MinimisingTheConsoleKeepsItInTheTaskbarAndClosingStillUnloadsIt) {
 }
 
 TEST(NoTray, TheConsoleAsksForAttentionWhileTheAlertLasts) {
-    NoTray f;
+    // Where the balloon needs the icon, the alert's notification cannot show either.
+    NoTray f(true);
     f.answerLengths({5, 5, 9, 0, 0});
     ASSERT_TRUE(f.startAndLogin());
     const toolkit::HWND console = f.consoleHandle();
@@ -118,7 +122,7 @@ TEST(NoTray, TheConsoleAsksForAttentionWhileTheAlertLasts) {
 }
 
 TEST(NoTray, AClosedConsoleAsksWhenItOpensAgainDuringTheAlert) {
-    NoTray f;
+    NoTray f(true);
     f.answerLengths({}, 5);
     ASSERT_TRUE(f.startAndLogin());
     f.sim.clickCloseBox(f.consoleHandle());
@@ -140,6 +144,61 @@ TEST(NoTray, AClosedConsoleAsksWhenItOpensAgainDuringTheAlert) {
     f.sim.advance(kCycle);
     EXPECT_FALSE(f.client->frmMain.Timer1.enabled());
     EXPECT_EQ(f.flashes().size(), 1u);
+}
+
+TEST(NoTray, TheConsoleAsksForAttentionOnlyWhereTheAlertsNotificationCannotShow) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool windowsLike;  // a balloon needs the icon
+        bool server;       // a notification server shows notices
+        bool refusedLater; // the server turns the notification down after the call
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the notification shows", "", false, true, false, false},
+        {"Notify=0", "[Alerts]\r\nNotify=0\r\n", false, true, false, true},
+        {"no notification server", "", false, false, false, true},
+        {"a balloon that needs the icon", "", true, true, false, true},
+        {"the server refused it", "", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoTray f(c.windowsLike);
+        f.sim.notificationServer = c.server;
+        f.sim.separateNotices = !c.windowsLike;
+        f.writeFile("Orvanekf.ini", c.settings);
+        f.answerLengths({}, 5);
+        ASSERT_TRUE(f.startAndLogin());
+        f.sim.advance(kCycle);
+        if (c.refusedLater) {
+            EXPECT_FALSE(f.sim.asksForAttention(f.consoleHandle()));
+            // The platform reports it as a balloon that went unseen.
+            f.sim.send(f.loginHandle(), toolkit::WM_MOUSEMOVE, 1,
+                       static_cast<toolkit::LPARAM>(toolkit::NIN_BALLOONTIMEOUT));
+        }
+        EXPECT_EQ(f.sim.asksForAttention(f.consoleHandle()), c.asks) << f.sim.log();
+        // A visitor who still waits a cycle later asks no more than once.
+        f.sim.advance(kCycle);
+        EXPECT_EQ(f.flashes().size(), c.asks ? 1u : 0u);
+    }
+}
+
+TEST(NoTray, TheNoticesOfEachKindKeepTheirOwnNotificationWhereTheyShowApart) {
+    NoTray f;
+    f.sim.separateNotices = true;
+    f.answerLengths({5, 0});
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(kCycle);
+    std::set<std::string> titles;
+    for (const auto& [key, balloon] : f.sim.balloons()) {
+        titles.insert(balloon.title);
+    }
+    EXPECT_EQ(titles, (std::set<std::string>{tray::kNoTrayTitle, watch::kAlertTitle}));
+    // The alert's end takes its own notification away, and only that.
+    f.sim.advance(kCycle);
+    ASSERT_EQ(f.sim.balloons().size(), 1u);
+    EXPECT_EQ(f.sim.balloons().begin()->second.text, tray::kNoTrayText);
 }
 
 TEST(NoTray, ATrayThatAppearsLaterTakesTheIconAndTheClientBehavesAsToday) {

@@ -15,6 +15,7 @@ client took from its settings file, and whether WinINet accepted a help desk's c
 import argparse
 import http.server
 import os
+import pathlib
 import shutil
 import socket
 import ssl
@@ -22,16 +23,26 @@ import sys
 import threading
 import time
 
-from orvanekf_test import trust, wine_session
+from orvanekf_test import sound, trust, wine_session
 from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
 from orvanekf_test.waiting import eventually
 from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
-                                        WM_QUERYENDSESSION, Watch)
+                                        WM_QUERYENDSESSION, Watch, parse_window)
 
 WM_MOUSEMOVE = 0x0200
+WM_LBUTTONDBLCLK = 0x0203
+WM_RBUTTONDOWN = 0x0204
+# The text of the balloon that the client shows when the help desk has signed the agent out.
+SIGNED_OUT_BALLOON = "来访提醒已暂停，请在登录窗口重新登录。"
+# The end of the balloon's text when the help desk has stopped answering.
+OUT_OF_CONTACT_BALLOON = "no alerts until the help desk answers."
+# The system's class of a popup menu's window.
+POPUP_MENU_CLASS = "#32768"
+VK_E = 0x45
+VK_S = 0x53
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
 # What the shell reports of a balloon, in place of the mouse message of the tray callback.
@@ -52,7 +63,17 @@ class HelpDesk:
     PAGES = {
         "/Lumrek/kflogin.asp": "<html><head><title>Orvane 登录</title></head>"
                                "<body><form>login</form></body></html>",
+        # Where the login form leads once the agent is signed in: its title marks the login.
+        "/Lumrek/manage.asp": "<html><head><title>客服-管理端 agent</title></head>"
+                              "<body>manage</body></html>",
+        "/Lumrek/main.asp": "<html><head><title>Orvane main</title></head>"
+                            "<body>main</body></html>",
     }
+    # The login form's target: it signs the agent in with a session cookie and sends the
+    # browser on to the manager's page.
+    LOGIN = "/Lumrek/login.asp"
+    SESSION_COOKIE = "ASPSESSIONID=agent7"
+    POLL = "/Lumrek/l.asp"
 
     def __init__(self, host, tls=None):
         """tls: (certificate, key) to serve HTTPS; None for plain HTTP."""
@@ -64,6 +85,12 @@ class HelpDesk:
         if name != "127.0.0.1" and socket.has_ipv6:
             addresses.append("::1")
         self.requests = []
+        # (path, Cookie header, time) of every request, for the session and the poll's pace.
+        self.log = []
+        # What the poll gets: its status and its body (a visitor waiting is a longer body).
+        self.poll_status = 200
+        self.poll_body = b""
+        self.stopped = False
         self.servers = []
         for address in addresses:
             try:
@@ -83,13 +110,30 @@ class HelpDesk:
                 pass
 
             def do_GET(self):
+                if desk.stopped:
+                    # A connection kept alive from before the stop ends without an answer.
+                    self.close_connection = True
+                    return
                 desk.requests.append(self.path)
-                body = desk.PAGES.get(self.path.split("?")[0], "").encode("utf-8")
-                self.send_response(200)
+                desk.log.append((self.path, self.headers.get("Cookie", ""), time.monotonic()))
+                path = self.path.split("?")[0]
+                if path == desk.LOGIN:
+                    self.send_response(302)
+                    self.send_header("Set-Cookie", desk.SESSION_COOKIE + "; Path=/; HttpOnly")
+                    self.send_header("Location", "/Lumrek/manage.asp")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                status, body = 200, desk.PAGES.get(path, "").encode("utf-8")
+                if path == desk.POLL:
+                    status, body = desk.poll_status, desk.poll_body
+                self.send_response(status)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
+
+
 
         class Server(http.server.ThreadingHTTPServer):
             address_family = socket.AF_INET6 if ":" in address else socket.AF_INET
@@ -105,6 +149,11 @@ class HelpDesk:
                                                 do_handshake_on_connect=False)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         return server
+
+    def stop(self):
+        """The help desk stops: nothing answers any more, on old connections or new ones."""
+        self.stopped = True
+        self.close()
 
     def close(self):
         for server in self.servers:
@@ -426,6 +475,241 @@ def case_https_address(case, desk):
         stranger.close()
 
 
+# --- through the stand-in browser control ---------------------------------------------------
+
+class StandInCase:
+    """A case whose client embeds the tests' stand-in for the WebBrowser control
+    (tests/wine/standin), which loads the help desk's pages with WinINet and shows their titles,
+    so the login completes under Wine. The test plays the agent through the stand-in's pipe."""
+
+    def __init__(self, case, desk):
+        self.case = case
+        self.desk = desk
+        self.journal = wine_session.use_standin_browser(case.session, case.args.standin)
+        self.watch = Watch(case.session, case.args.probe)
+
+    def journal_lines(self):
+        try:
+            with open(self.journal, encoding="utf-8") as journal:
+                return journal.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def tell(self, control, line):
+        self.case.probe("standin", WINDOW_CLASS, "%d %s" % (control, line))
+
+    def windows_titled(self, caption, visible="1"):
+        """The windows that exist now with that caption, each in its latest state."""
+        latest = {}
+        for line in self.watch.lines():
+            if line.startswith("window "):
+                window = parse_window(line)
+                latest[window["hwnd"]] = window
+            elif line.startswith("gone hwnd="):
+                latest.pop(line.split("=", 1)[1], None)
+        return [w for w in latest.values() if w["caption"] == caption and w["visible"] == visible]
+
+    def polls(self):
+        return [entry for entry in self.desk.log if entry[0].startswith(self.desk.POLL)]
+
+    def log_in(self):
+        """Starts the client and signs the agent in from the login page; returns the client
+        and the login window's handle once the console is up."""
+        client = self.case.start_client()
+        shown = self.watch.first_visible()
+        check(eventually(lambda: any(line.startswith("1 loaded ") and "kflogin.asp" in line
+                                     for line in self.journal_lines()), 30),
+              "the stand-in did not show the login page: %s" % self.journal_lines())
+        check(self.watch.latest(shown["hwnd"])["visible"] == "1", "the login window hid early")
+        # The agent sends the login form; its answer leads the page on by itself.
+        self.tell(1, "script http://%s%s" % (self.case.args.host, self.desk.LOGIN))
+        check(eventually(lambda: self.watch.latest(shown["hwnd"])["visible"] == "0", 30),
+              "the login window stayed after the login: %s" % self.watch.latest(shown["hwnd"]))
+        check(eventually(lambda: self.windows_titled(CONSOLE_CAPTION), 30),
+              "the console did not open: %s" % self.watch.windows())
+        return client, shown["hwnd"]
+
+
+def case_standin_login(case, desk):
+    """The login detected from the page's title: the login window hides, the console opens on
+    the main page, and the poll goes out every 3 s with the session's cookie."""
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    check(eventually(lambda: any(path.startswith("/Lumrek/main.asp") and
+                                 desk.SESSION_COOKIE in cookie
+                                 for path, cookie, _ in desk.log), 30),
+          "the console did not ask for the main page in the session: %s" % desk.log)
+    check(eventually(lambda: len(standin.polls()) >= 4, 30),
+          "the poll did not go out: %s" % desk.log)
+    polls = standin.polls()
+    for path, cookie, _ in polls:
+        check(desk.SESSION_COOKIE in cookie, "a poll without the session: %r" % cookie)
+    # The request and collect steps make a cycle of 3 s; a loaded machine stretches it, but
+    # the cycle is never shorter and never twice as long.
+    gaps = [later[2] - earlier[2] for earlier, later in zip(polls, polls[1:])]
+    check(all(2.5 <= gap <= 6.0 for gap in gaps), "the poll's gaps: %s" % gaps)
+    check(client.poll() is None, "the client ended")
+
+
+def case_standin_console(case, desk):
+    """Minimising the console hides it and the tray's double click brings it back; closing it
+    ends that window, and the next double click makes the console anew on the main page; the
+    tray menu's Show brings it back too, and its Exit ends the client and writes the position."""
+    standin = StandInCase(case, desk)
+    client, login = standin.log_in()
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
+    case.probe("post", console, str(WM_SYSCOMMAND), str(SC_MINIMIZE), "0")
+    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the minimised console is still shown: %s" % standin.watch.latest(console))
+    # The tray icon's double click, as the shell reports it to the login window.
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the double click did not bring the console back")
+    main_pages = sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp"))
+    case.probe("post", console, str(WM_CLOSE), "0", "0")
+    # Closed, not only hidden: its window goes.
+    check(eventually(lambda: not any(w["hwnd"] == console for visible in ("0", "1")
+                                     for w in standin.windows_titled(CONSOLE_CAPTION, visible)),
+                     20),
+          "the closed console is still there: %s" % standin.watch.latest(console))
+    check(client.poll() is None, "closing the console ended the client")
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_LBUTTONDBLCLK))
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the double click did not open the console again")
+    check(standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"] != console,
+          "the console after the close is the same window")
+    check(eventually(lambda: sum(1 for path in desk.requests
+                                 if path.startswith("/Lumrek/main.asp")) > main_pages, 30),
+          "the console did not load the main page again: %s" % desk.requests)
+
+    # The tray's menu: Show brings the hidden console back, Exit ends the client and writes
+    # the login window's position.
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
+    case.probe("post", console, str(WM_SYSCOMMAND), str(SC_MINIMIZE), "0")
+    check(eventually(lambda: not standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the minimised console is still shown")
+    choose_from_tray_menu(case, login, VK_S)
+    check(eventually(lambda: standin.windows_titled(CONSOLE_CAPTION), 20),
+          "the menu's Show did not bring the console back")
+    choose_from_tray_menu(case, login, VK_E)
+    check(case.ended(client), "the menu's Exit did not end the client")
+    text = case.ini_text().decode("ascii")
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
+    check(lines == ["[Position]", "Left=0", "Top=0"], "settings file: %r" % text)
+
+
+def choose_from_tray_menu(case, login, key):
+    """Opens the tray icon's menu as a right click does and picks the item by its key."""
+    case.probe("post", login, str(WM_MOUSEMOVE), "1", str(WM_RBUTTONDOWN))
+    check(eventually(lambda: case.session.run(case.args.probe, "post", POPUP_MENU_CLASS,
+                                              str(WM_KEYDOWN), str(key), "0") == 0, 20),
+          "the tray's menu did not open")
+
+
+class TrayWatch:
+    """The probe watching the pixels of the taskbar's notification area."""
+
+    def __init__(self, session, probe):
+        self.file = os.path.join(session.folder, "tray.txt")
+        session.start(probe, "tray", "120000", wine_session.windows_path(self.file))
+        check(eventually(lambda: self.lines()[:1] == ["ready"], 40), "the tray probe did not start")
+
+    def lines(self):
+        try:
+            with open(self.file, encoding="utf-8") as out:
+                return out.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def changes(self):
+        """(milliseconds, checksum) of each change of the area's picture."""
+        return [(int(line.split()[1]), line.split()[2]) for line in self.lines()
+                if line.startswith("tray ")]
+
+
+def blinking(changes):
+    """True when the latest changes go back and forth between two pictures every half second
+    (what the probe sees of the icon's record swapped at each tick of the blink timer)."""
+    if len(changes) < 6:
+        return False
+    last = changes[-6:]
+    pictures = {picture for _, picture in last}
+    gaps = [later[0] - earlier[0] for earlier, later in zip(last, last[1:])]
+    return len(pictures) == 2 and all(350 <= gap <= 900 for gap in gaps)
+
+
+def case_standin_alert(case, desk):
+    """A visitor waiting: the tray icon swaps its picture every 500 ms and the chime plays
+    (Wine's sound, recorded from the session's null sink); more visitors chime again; an empty
+    answer ends the blinking."""
+    case.session.start_sound()
+    recording = sound.Recorder(case.session, pathlib.Path(case.session.folder) / "sound.raw")
+    try:
+        tray = TrayWatch(case.session, case.args.probe)
+        standin = StandInCase(case, desk)
+        client, _ = standin.log_in()
+        check(eventually(lambda: standin.polls(), 30), "the poll did not go out")
+        time.sleep(2)
+        check(not blinking(tray.changes()), "the icon blinks with nobody waiting")
+        check(recording.sounds() == [], "a sound with nobody waiting: %s" % recording.sounds())
+
+        desk.poll_body = b"visitor 1"
+        check(eventually(lambda: blinking(tray.changes()), 30),
+              "the icon did not blink: %s" % tray.changes()[-8:])
+        check(eventually(lambda: len(recording.sounds()) >= 1, 30), "the chime did not play")
+        # A longer answer is one more visitor: the chime again.
+        chimes = len(recording.sounds())
+        desk.poll_body = b"visitor 1visitor 2"
+        check(eventually(lambda: len(recording.sounds()) > chimes, 30),
+              "more visitors did not chime again: %s" % recording.sounds())
+
+        desk.poll_body = b""
+
+        polls = len(standin.polls())
+        check(eventually(lambda: len(standin.polls()) >= polls + 2, 30), "the poll stopped")
+        before = len(tray.changes())
+        time.sleep(2)
+        check(len(tray.changes()) - before <= 1,
+              "the icon goes on blinking after the visitors left: %s" % tray.changes()[-6:])
+        check(client.poll() is None, "the client ended")
+    finally:
+        recording.stop()
+
+
+def case_standin_out_of_contact(case, desk):
+    """The help desk stopped: after its last answer the balloon says since when it has not
+    answered and that the alerts wait for it."""
+    tray = TrayWatch(case.session, case.args.probe)
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    check(eventually(lambda: len(standin.polls()) >= 2, 30), "the poll did not go out")
+    desk.stop()
+    check(eventually(lambda: any(line.startswith("tips ") and OUT_OF_CONTACT_BALLOON in line
+                                 for line in tray.lines()), 60),
+          "no out-of-contact balloon: %s" % [l for l in tray.lines() if l.startswith("tips ")])
+    check(client.poll() is None, "the client ended")
+
+
+def case_standin_signed_out(case, desk):
+    """A 401 to the poll brings the login window back on the login page, with the balloon
+    that says the alerts stopped."""
+    tray = TrayWatch(case.session, case.args.probe)
+    standin = StandInCase(case, desk)
+    client, login = standin.log_in()
+    check(eventually(lambda: standin.polls(), 30), "the poll did not go out")
+    logins = desk.requests.count("/Lumrek/kflogin.asp")
+    desk.poll_status = 401
+    check(eventually(lambda: standin.watch.latest(login)["visible"] == "1", 30),
+          "the login window did not come back: %s" % standin.watch.latest(login))
+    check(eventually(lambda: desk.requests.count("/Lumrek/kflogin.asp") > logins, 30),
+          "the login page was not asked for again: %s" % desk.requests)
+    # The balloon beside the icon says why the alerts stopped.
+    check(eventually(lambda: any(line.startswith("tips ") and SIGNED_OUT_BALLOON in line
+                                 for line in tray.lines()), 30),
+          "no signed-out balloon: %s" % [l for l in tray.lines() if l.startswith("tips ")])
+    check(client.poll() is None, "the client ended")
+
+
 CASES = {
     "login-window": case_login_window,
     "second-copy": case_second_copy,
@@ -438,6 +722,11 @@ CASES = {
     "keys": case_keys,
     "settings-address": case_settings_address,
     "https-address": case_https_address,
+    "standin-login": case_standin_login,
+    "standin-console": case_standin_console,
+    "standin-signed-out": case_standin_signed_out,
+    "standin-alert": case_standin_alert,
+    "standin-out-of-contact": case_standin_out_of_contact,
 }
 
 
@@ -452,6 +741,7 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--host", required=True)
+    parser.add_argument("--standin", help="the stand-in browser control's DLL")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 

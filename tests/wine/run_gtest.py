@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs a GoogleTest executable built with MinGW under Wine, in a session of its own.
 
-    run_gtest.py --prefix BASE [--server SCRIPT VARIABLE] EXE [GTEST ARGS...]
+    run_gtest.py --prefix BASE [--server SCRIPT VARIABLE] [--standin DLL] EXE [GTEST ARGS...]
 
 With --server, the HTTP server SCRIPT (which prints its loopback port on its first line) runs
-for the executable's time, and the environment variable VARIABLE names its base address. The exit status is the executable's, or 77 (skipped)
+for the executable's time, and the environment variable VARIABLE names its base address. With
+--standin, the session's prefix has the stand-in browser control (tests/wine/standin) in place of
+Wine's own. The exit status is the executable's, or 77 (skipped)
 when Wine is not installed.
 """
 import argparse
@@ -18,6 +20,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--server", nargs=2, metavar=("SCRIPT", "VARIABLE"))
+    parser.add_argument("--standin")
     parser.add_argument("exe")
     parser.add_argument("gtest_args", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -42,6 +45,8 @@ def main():
                 # The second port serves HTTPS with a certificate nobody trusts.
                 extra_env[variable + "_TLS"] = "https://127.0.0.1:%s/" % ports[1]
             with wine_session.WineSession(args.prefix, "gtest") as session:
+                if args.standin:
+                    wine_session.use_standin_browser(session, args.standin)
                 # The executable's own output is the test's: it goes straight to ours.
                 process = session.start(args.exe, "--gtest_color=no", *args.gtest_args,
                                         extra_env=extra_env, stdout=sys.stdout)

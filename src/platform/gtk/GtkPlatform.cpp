@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -68,6 +69,17 @@ bool startGtkOnce() {
         return gtk_init_check(nullptr, nullptr) == TRUE;
     }();
     return started;
+}
+
+// The icon a notification names: "" for the installed desktop entry's own, else the client's
+// icon file, for a client that runs from where it was built.
+std::string notificationIcon(const std::string& appFolder) {
+    const std::string entry = std::string(DesktopNotifications::kDesktopEntry) + ".desktop";
+    if (GObjectPtr<GDesktopAppInfo> installed = adopt(g_desktop_app_info_new(entry.c_str()))) {
+        return {};
+    }
+    // The largest of the pictures the windows and the tray use.
+    return appFolder + "/normal-48.png";
 }
 
 TopWindow& topWindow(toolkit::NativeWindow& owner) {
@@ -143,7 +155,7 @@ void GtkPlatform::startGui() {
     m_guiStarted = true;
     m_twipsPerPixel = twipsPerPixelFor(gdk_screen_get_resolution(gdk_screen_get_default()));
     m_tray = std::make_unique<TrayArea>(*this);
-    m_notifications = std::make_unique<DesktopNotifications>();
+    m_notifications = std::make_unique<DesktopNotifications>(notificationIcon(m_appPath));
     m_sigterm = SourceId(g_unix_signal_add(SIGTERM, &GtkPlatform::onSessionEnd, this));
     m_sighup = SourceId(g_unix_signal_add(SIGHUP, &GtkPlatform::onSessionEnd, this));
     claimClientBusName();
@@ -271,6 +283,11 @@ void GtkPlatform::run() {
     g_main_loop_unref(std::exchange(m_runLoop, nullptr));
 }
 
+toolkit::BOOL GtkPlatform::showNotice(toolkit::NoticeKind kind,
+                                      toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return m_system->balloon(DesktopNotifications::kindOf(kind), balloon);
+}
+
 // Until the log file exists, support lines go where the duty lines go: standard error.
 void GtkPlatform::logEvent(const std::string& utf8) {
     std::fprintf(stderr, "Orvanekf: %s\n", utf8.c_str());
@@ -278,10 +295,11 @@ void GtkPlatform::logEvent(const std::string& utf8) {
 
 void GtkPlatform::endNow() {
     // No handler, destructor or exit function runs: a settings file or a tray icon stays as
-    // it is, exactly as when Windows ends the process. What the client already asked of the
-    // notification server (its last close) still goes out.
+    // it is, exactly as when Windows ends the process. The notifications are the exception:
+    // the server shows them, not the client, and they would stay on the screen after it has
+    // gone, with a click that does nothing, whether or not the tray icon could be deleted.
     if (m_notifications) {
-        m_notifications->flush();
+        m_notifications->closeAll();
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Built with AddressSanitizer (the linux-asan preset), whose leak check runs at a normal

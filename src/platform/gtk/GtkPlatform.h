@@ -77,9 +77,13 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    // Every kind of notice is a desktop notification of its own.
+    bool noticesApart() override { return true; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
+    void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
-    void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 

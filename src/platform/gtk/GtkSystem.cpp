@@ -133,7 +133,7 @@ toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
     const toolkit::BOOL done = m_platform.tray().notify(message, *data);
     if (done && message == toolkit::NIM_DELETE) {
         // The balloon goes with its icon, as the shell's does.
-        m_platform.notifications().withdraw({data->hWnd, data->uID});
+        m_platform.notifications().withdrawAll({data->hWnd, data->uID});
     }
     return done;
 }
@@ -302,12 +302,18 @@ toolkit::BOOL GtkSystem::Shell_NotifyIconA(toolkit::DWORD message,
     // This record carries a balloon and nothing else: its icon and tip go in the small record.
     // The balloon is a desktop notification, which needs no tray, so it is shown for the
     // window's uID whether or not the icon itself could be added.
-    if (!data || data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) ||
-        message != toolkit::NIM_MODIFY || !(data->uFlags & toolkit::NIF_INFO) ||
-        !m_platform.window(data->hWnd)) {
+    if (message != toolkit::NIM_MODIFY) {
         return 0;
     }
-    const TrayIconKey key{data->hWnd, data->uID};
+    return balloon(DesktopNotifications::kBalloon, data);
+}
+
+toolkit::BOOL GtkSystem::balloon(int kind, const toolkit::NOTIFYICONDATAA_V2* data) {
+    if (!data || data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) ||
+        !(data->uFlags & toolkit::NIF_INFO) || !m_platform.window(data->hWnd)) {
+        return 0;
+    }
+    const DesktopNotifications::Key key{{data->hWnd, data->uID}, kind};
     const std::string text =
         wellFormedUtf8(std::string_view(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo)));
     if (text.empty()) {

@@ -41,6 +41,9 @@ public:
     toolkit::BOOL FlashWindowEx(toolkit::FLASHWINFO* info) override;
     toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
                                     toolkit::NOTIFYICONDATAA_V2* data) override;
+    // The balloon record's notice as the desktop notification of that kind
+    // (DesktopNotifications::Key).
+    toolkit::BOOL balloon(int kind, const toolkit::NOTIFYICONDATAA_V2* data);
     toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                             const char* defaultValue, char* buffer,
                                             toolkit::DWORD size, const char* fileName) override;

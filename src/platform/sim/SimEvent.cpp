@@ -231,10 +231,15 @@ void describe(std::ostream& out, const GetLocalTime& e) {
 
 void describe(std::ostream& out, const Shell_NotifyIconA_V2& e) {
     const toolkit::NOTIFYICONDATAA_V2& d = e.data;
-    Fields(out, e.kName)("message", e.message)("cbSize", d.cbSize)("hWnd", d.hWnd)("uID", d.uID)(
+    Fields fields(out, e.kName);
+    fields("message", e.message)("cbSize", d.cbSize)("hWnd", d.hWnd)("uID", d.uID)(
         "uFlags", d.uFlags)("uCallbackMessage", d.uCallbackMessage)("hIcon", d.hIcon)(
         "uTimeout", d.uTimeout)("szInfoTitle", fieldText(d.szInfoTitle))(
         "szInfo", fieldText(d.szInfo))("dwInfoFlags", d.dwInfoFlags);
+    if (e.kind) {
+        static constexpr std::array<std::string_view, 3> kKinds = {"NoTray", "Duty", "Visitor"};
+        fields("kind", CallText(std::string(kKinds.at(static_cast<std::size_t>(*e.kind)))));
+    }
 }
 void describe(std::ostream& out, const FlashWindowEx& e) {
     const toolkit::FLASHWINFO& i = e.info;
@@ -269,7 +274,7 @@ bool Shell_NotifyIconA::operator==(const Shell_NotifyIconA& other) const {
 }
 
 bool Shell_NotifyIconA_V2::operator==(const Shell_NotifyIconA_V2& other) const {
-    return message == other.message && sameBytes(data, other.data);
+    return message == other.message && sameBytes(data, other.data) && kind == other.kind;
 }
 
 bool FlashWindowEx::operator==(const FlashWindowEx& other) const {

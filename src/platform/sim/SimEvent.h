@@ -11,6 +11,7 @@
 //
 // Every kind prints itself readably (operator<<), which GoogleTest uses in failure messages.
 
+#include "toolkit/NoticeKind.h"
 #include "toolkit/Records.h"
 #include "toolkit/Types.h"
 
@@ -287,11 +288,13 @@ struct GetLocalTime {
 };
 
 // --- the notification, the request for attention and the message to another copy -------------
-// NIM_MODIFY of a balloon with the 488-byte record as handed over.
+// NIM_MODIFY of a balloon with the 488-byte record as handed over; with the notice's kind where
+// the client handed it over as a notice (Platform::showNotice).
 struct Shell_NotifyIconA_V2 {
     static constexpr std::string_view kName = "Shell_NotifyIconA_V2";
     toolkit::DWORD message;
     toolkit::NOTIFYICONDATAA_V2 data;
+    std::optional<toolkit::NoticeKind> kind = std::nullopt;
     bool operator==(const Shell_NotifyIconA_V2& other) const;
 };
 struct FlashWindowEx {

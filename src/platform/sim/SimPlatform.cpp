@@ -92,6 +92,22 @@ void SimPlatform::recreateTaskbar() {
     }
 }
 
+toolkit::BOOL SimPlatform::showNotice(toolkit::NoticeKind kind,
+                                      toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return m_system->balloon(toolkit::NIM_MODIFY, balloon, kind);
+}
+
+void SimPlatform::activate(toolkit::HWND hWnd) {
+    SimWindow* w = window(hWnd);
+    if (!w || !w->visible() || foreground == hWnd) {
+        foreground = hWnd;
+        return;
+    }
+    foreground = hWnd;
+    // Inside the call that made it active, as on Windows.
+    platform::common::WindowSlots::send(hWnd, toolkit::WM_ACTIVATE, toolkit::WA_ACTIVE, 0);
+}
+
 void SimPlatform::clickBalloon() {
     if (m_balloons.empty()) {
         return;
@@ -297,6 +313,9 @@ void SimPlatform::windowDestroyed(SimWindow& window) {
     --m_liveNatives;
     m_flashing.erase(window.handle());
     m_windows.erase(window.handle());
+    if (foreground == window.handle()) {
+        foreground = 0;
+    }
 }
 
 } // namespace platform::sim

@@ -30,6 +30,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace platform::sim {
@@ -65,6 +66,9 @@ struct TrayIcon {
     toolkit::HICON hIcon = 0;
     std::string tip; // the tip as UTF-8, up to its NUL
 };
+
+// Where a balloon shows: its icon, and its kind of notice where notices show apart.
+using BalloonKey = std::tuple<toolkit::HWND, toolkit::UINT, std::optional<toolkit::NoticeKind>>;
 
 // A balloon (a notification) shown for a tray icon.
 struct Balloon {
@@ -119,6 +123,10 @@ public:
     void clickBalloon();
     // Another program sends a registered message to every top-level window (HWND_BROADCAST).
     void broadcast(const std::string& messageName);
+    // The window becomes the active one (the client's call, or the user or the window manager
+    // chose it): WM_ACTIVATE with WA_ACTIVE goes through its slot when it was not active
+    // already. A hidden window is not made active.
+    void activate(toolkit::HWND hWnd);
 
     // Page titles per address; an address without one shows an empty title.
     std::map<std::string, std::string> pageTitles;
@@ -157,6 +165,11 @@ public:
     // Whether a balloon needs its icon, as on Windows; a Linux desktop shows its notification
     // without one.
     bool balloonsNeedTheIcon = true;
+    // Where balloons need no icon: whether a notification server is there to show them.
+    bool notificationServer = true;
+    // Whether each kind of notice shows apart (Platform::noticesApart), as a desktop's
+    // notification server shows them; else one balloon per icon, as the shell's.
+    bool separateNotices = false;
     // Whether the other copy of the client (Options::prevInstance) answers a message sent to it
     // in time; a hung one lets the call's time-out run out.
     bool otherCopyAnswers = true;
@@ -172,9 +185,7 @@ public:
     const std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& trayIcons() const {
         return m_tray;
     }
-    const std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloons() const {
-        return m_balloons;
-    }
+    const std::map<BalloonKey, Balloon>& balloons() const { return m_balloons; }
     // Whether a window's request for attention stands (FlashWindowEx, until FLASHW_STOP).
     bool asksForAttention(toolkit::HWND hWnd) const { return m_flashing.contains(hWnd); }
     // The number RegisterWindowMessageA gives a name; the same for the same name.
@@ -217,6 +228,9 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    bool noticesApart() override { return separateNotices; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override { record(LogEvent{utf8}); }
     void run() override {}
     [[noreturn]] void endNow() override;
@@ -227,7 +241,7 @@ public:
     // The path of this machine for a path in the client's form.
     static std::string localPath(const std::string& clientPath);
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon>& tray() { return m_tray; }
-    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon>& balloonArea() { return m_balloons; }
+    std::map<BalloonKey, Balloon>& balloonArea() { return m_balloons; }
     std::set<toolkit::HWND>& flashing() { return m_flashing; }
     toolkit::UINT taskbarCreatedMessage() const { return kTaskbarCreated; }
     // The registry's side of RegOpenKeyExA, RegQueryValueExA and RegCloseKey: a handle for an
@@ -252,7 +266,7 @@ private:
     std::unique_ptr<AnsiCodePage> m_codePage;
     std::unique_ptr<SimSystem> m_system;
     std::map<std::pair<toolkit::HWND, toolkit::UINT>, TrayIcon> m_tray;
-    std::map<std::pair<toolkit::HWND, toolkit::UINT>, Balloon> m_balloons;
+    std::map<BalloonKey, Balloon> m_balloons;
     std::set<toolkit::HWND> m_flashing;
     std::map<std::string, toolkit::UINT> m_messages;
     std::map<toolkit::HWND, SimWindow*> m_windows;

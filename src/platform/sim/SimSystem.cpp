@@ -74,7 +74,7 @@ toolkit::LRESULT SimSystem::CallWindowProcA(toolkit::LONG_PTR proc, toolkit::HWN
 
 toolkit::BOOL SimSystem::SetForegroundWindow(toolkit::HWND hWnd) {
     m_platform.record(sim::SetForegroundWindow{hWnd});
-    m_platform.foreground = hWnd;
+    m_platform.activate(hWnd);
     return 1;
 }
 
@@ -119,7 +119,10 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
         return 1;
     case toolkit::NIM_DELETE:
         if (m_platform.balloonsNeedTheIcon) {
-            m_platform.balloonArea().erase(key);
+            std::erase_if(m_platform.balloonArea(), [&](const auto& balloon) {
+                return std::get<0>(balloon.first) == key.first &&
+                       std::get<1>(balloon.first) == key.second;
+            });
         }
         return tray.erase(key) ? 1 : 0;
     default:
@@ -288,14 +291,22 @@ toolkit::BOOL SimSystem::ExitWindowsEx(toolkit::UINT flags, toolkit::DWORD reaso
 
 toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
                                            toolkit::NOTIFYICONDATAA_V2* data) {
+    return balloon(message, data, std::nullopt);
+}
+
+toolkit::BOOL SimSystem::balloon(toolkit::DWORD message, toolkit::NOTIFYICONDATAA_V2* data,
+                                 std::optional<toolkit::NoticeKind> kind) {
     m_platform.checkRunning("Shell_NotifyIconA");
-    m_platform.record(sim::Shell_NotifyIconA_V2{message, *data});
-    const auto key = std::make_pair(data->hWnd, data->uID);
+    m_platform.record(sim::Shell_NotifyIconA_V2{message, *data, kind});
+    const auto icon = std::make_pair(data->hWnd, data->uID);
+    // One balloon per icon, unless the notices show apart.
+    const BalloonKey key{data->hWnd, data->uID, m_platform.separateNotices ? kind : std::nullopt};
     if (data->cbSize != sizeof(toolkit::NOTIFYICONDATAA_V2) || !m_platform.window(data->hWnd) ||
         message != toolkit::NIM_MODIFY) {
         return 0;
     }
-    if (m_platform.balloonsNeedTheIcon && !m_platform.tray().contains(key)) {
+    if (m_platform.balloonsNeedTheIcon ? !m_platform.tray().contains(icon)
+                                       : !m_platform.notificationServer) {
         return 0;
     }
     if (data->uFlags & toolkit::NIF_INFO) {
@@ -305,9 +316,9 @@ toolkit::BOOL SimSystem::Shell_NotifyIconA(toolkit::DWORD message,
             balloons.erase(key);
         } else {
             // The icon's callback where it has one, else the record's own.
-            const auto icon = m_platform.tray().find(key);
-            const toolkit::UINT callback = icon != m_platform.tray().end()
-                                               ? icon->second.callbackMessage
+            const auto shown = m_platform.tray().find(icon);
+            const toolkit::UINT callback = shown != m_platform.tray().end()
+                                               ? shown->second.callbackMessage
                                                : data->uCallbackMessage;
             balloons[key] =
                 Balloon{data->hWnd, data->uID, callback,

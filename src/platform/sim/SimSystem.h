@@ -1,6 +1,9 @@
 #pragma once
 
+#include "toolkit/NoticeKind.h"
 #include "toolkit/System.h"
+
+#include <optional>
 
 namespace platform::sim {
 
@@ -33,6 +36,9 @@ public:
     toolkit::BOOL FlashWindowEx(toolkit::FLASHWINFO* info) override;
     toolkit::BOOL Shell_NotifyIconA(toolkit::DWORD message,
                                     toolkit::NOTIFYICONDATAA_V2* data) override;
+    // The balloon call, for a notice of this kind where the client names one.
+    toolkit::BOOL balloon(toolkit::DWORD message, toolkit::NOTIFYICONDATAA_V2* data,
+                          std::optional<toolkit::NoticeKind> kind);
     toolkit::DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                             const char* defaultValue, char* buffer,
                                             toolkit::DWORD size, const char* fileName) override;

@@ -40,6 +40,10 @@ void SimWindow::show() {
 void SimWindow::hide() {
     m_visible = false;
     m_platform.record(WindowHidden{m_hWnd});
+    // A window off the screen is not the active one any more.
+    if (m_platform.foreground == m_hWnd) {
+        m_platform.foreground = 0;
+    }
 }
 
 void SimWindow::setCaption(const std::string& utf8) {
@@ -65,8 +69,8 @@ void SimWindow::setWindowState(int state) {
 }
 
 void SimWindow::bringToFront() {
-    m_platform.foreground = m_hWnd;
     m_platform.record(BroughtToFront{m_hWnd});
+    m_platform.activate(m_hWnd);
 }
 
 void SimWindow::setTimer(toolkit::UINT id, toolkit::UINT intervalMs) {

@@ -1,10 +1,13 @@
 #include "Win32Browser.h"
 
+#include "NavigateErrorCode.h"
 #include "WideText.h"
 #include "Win32Platform.h"
 #include "WindowClass.h"
+#include "toolkit/BrowserEvents.h"
 #include "toolkit/Error.h"
 
+#include <ocidl.h>
 #include <oleauto.h>
 
 namespace platform::win32 {
@@ -12,9 +15,25 @@ namespace platform::win32 {
 namespace {
 
 constexpr wchar_t kHostClass[] = L"OrvanekfBrowserHost";
+// Posted to the host window for each event that waits for the control's call to return.
+constexpr UINT kPostedEventMessage = WM_APP + 0x31;
+// The new-window flags the control sets for a window the agent asked for: by a click or a key
+// (NWMF_USERINITED), or by "open in new window" in its context menu (NWMF_USERREQUESTED).
+constexpr long kAgentsWindow = 0x2 | 0x80;
+
+LRESULT CALLBACK hostProcedure(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kPostedEventMessage) {
+        if (auto* browser =
+                reinterpret_cast<Win32Browser*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA))) {
+            browser->deliverPosted();
+        }
+        return 0;
+    }
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
+}
 
 void registerHostClass() {
-    static const ATOM atom = registerWindowClass(kHostClass, DefWindowProcW, COLOR_WINDOW);
+    static const ATOM atom = registerWindowClass(kHostClass, hostProcedure, COLOR_WINDOW);
     if (atom == 0) {
         throw toolkit::Error("the browser's window class cannot be registered");
     }
@@ -52,6 +71,7 @@ Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const toolkit::P
     if (!m_host) {
         throw toolkit::Error("the browser's window cannot be created");
     }
+    SetWindowLongPtrW(m_host.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     embed(owner);
     m_platform.browserCreated(*this);
 }
@@ -69,15 +89,36 @@ void Win32Browser::embed(HWND owner) {
     GetClientRect(m_host.get(), &area);
     m_object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, m_host.get(), &area);
     m_browser = m_object.query<IWebBrowser2>(IID_IWebBrowser2);
-    if (m_browser) {
-        // The client reports no failure to the agent, and neither may the control: no script
-        // error boxes, no dialogs of its own.
-        m_browser->put_Silent(VARIANT_TRUE);
+    // The control stays as it is made, not Silent: Silent keeps it from displaying any dialog
+    // box, the page's own alert, confirm and prompt and the file download dialog among them,
+    // and the agent needs those. Script errors are kept quiet by the site's command target
+    // instead (BrowserSite).
+    connectEvents();
+}
+
+void Win32Browser::connectEvents() {
+    const auto container = m_object.query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    if (!container ||
+        FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, m_connection.put()))) {
+        return;
+    }
+    m_sink = ComPtr<BrowserEventSink>::adopt(new BrowserEventSink(*this));
+    if (FAILED(m_connection->Advise(m_sink.get(), &m_cookie))) {
+        m_connection.reset();
+        m_cookie = 0;
     }
 }
 
 Win32Browser::~Win32Browser() {
     m_platform.browserDestroyed(*this);
+    SetWindowLongPtrW(m_host.get(), GWLP_USERDATA, 0);
+    if (m_sink) {
+        m_sink->detach();
+    }
+    if (m_connection) {
+        m_connection->Unadvise(m_cookie);
+        m_connection.reset();
+    }
     if (m_object) {
         if (auto inPlace = m_object.query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
             inPlace->InPlaceDeactivate();
@@ -105,7 +146,9 @@ void Win32Browser::navigate(const std::string& url) {
     const Bstr address(toWide(url));
     VARIANT empty;
     VariantInit(&empty);
+    ++m_clientCalls;
     m_browser->Navigate(address.get(), &empty, &empty, &empty, &empty);
+    --m_clientCalls;
 }
 
 void Win32Browser::showHtml(const std::string& html) {
@@ -193,6 +236,104 @@ bool Win32Browser::translateAccelerator(MSG& msg) {
     }
     auto active = m_object.query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
     return active && active->TranslateAccelerator(&msg) == S_OK;
+}
+
+ComPtr<IDispatch> Win32Browser::dispatch() const {
+    return m_browser.query<IDispatch>(IID_IDispatch);
+}
+
+bool Win32Browser::isPage(IDispatch* from) const {
+    // The same object is the same IUnknown: a frame's browser object is another.
+    if (!from || !m_browser) {
+        return false;
+    }
+    ComPtr<IUnknown> theirs;
+    from->QueryInterface(IID_IUnknown, theirs.putVoid());
+    const auto ours = m_browser.query<IUnknown>(IID_IUnknown);
+    return theirs && theirs.get() == ours.get();
+}
+
+bool Win32Browser::agentInputHere() const {
+    const HWND target = m_platform.inputTarget();
+    return target && (target == m_host.get() || IsChild(m_host.get(), target));
+}
+
+bool Win32Browser::cancelBeforeNavigate2(IDispatch* from, const std::string& url) {
+    if (!m_events || m_clientCalls > 0 || !isPage(from) || !agentInputHere()) {
+        return false;
+    }
+    // Nothing of this browser is touched after the handler: it may have closed its form.
+    return !m_events->BeforeNavigate2(url, false);
+}
+
+IDispatch* Win32Browser::answerNewWindow3(const std::string& url, long flags, bool& cancel) {
+    // A window that no click of the agent opened, and every window while the client listens to
+    // none of this browser's events, is not opened: the control would otherwise open it in a
+    // browser of the system's, outside the session.
+    cancel = true;
+    if (!m_events || m_clientCalls > 0 || (flags & kAgentsWindow) == 0) {
+        return nullptr;
+    }
+    toolkit::BrowserEvents& events = *m_events;
+    if (!events.BeforeNavigate2(url, true)) {
+        return nullptr;
+    }
+    toolkit::NewWindowRequest request;
+    request.url = url;
+    auto* answer = dynamic_cast<Win32Browser*>(events.NewWindow3(request));
+    if (!answer || !answer->m_browser) {
+        return nullptr;
+    }
+    // The control loads the request into the browser it is given; as the documentation asks,
+    // that browser answers for itself as a browser of the same session.
+    answer->m_browser->put_RegisterAsBrowser(VARIANT_TRUE);
+    ComPtr<IDispatch> handed = answer->dispatch();
+    if (!handed) {
+        return nullptr;
+    }
+    cancel = false;
+    IDispatch* reference = handed.get();
+    reference->AddRef();
+    return reference;
+}
+
+void Win32Browser::navigateError(IDispatch* from, const std::string& url, long statusCode) {
+    // A frame that fails leaves the page as it is.
+    if (!isPage(from)) {
+        return;
+    }
+    const toolkit::LoadFailure failure = loadFailureOf(url, statusCode);
+    post([failure](toolkit::BrowserEvents& events) { events.NavigateError(failure); });
+}
+
+void Win32Browser::titleChange(const std::string& title) {
+    post([title](toolkit::BrowserEvents& events) { events.TitleChange(title); });
+}
+
+bool Win32Browser::cancelWindowClosing() {
+    // The browser stays; whether its window closes is the client's to say.
+    post([](toolkit::BrowserEvents& events) { events.WindowClosing(); });
+    return true;
+}
+
+void Win32Browser::post(std::function<void(toolkit::BrowserEvents&)> event) {
+    if (!m_events) {
+        return;
+    }
+    m_posted.push_back(std::move(event));
+    PostMessageW(m_host.get(), kPostedEventMessage, 0, 0);
+}
+
+void Win32Browser::deliverPosted() {
+    if (m_posted.empty()) {
+        return;
+    }
+    const auto event = std::move(m_posted.front());
+    m_posted.pop_front();
+    // The handler may destroy this browser: nothing of it is touched after the call.
+    if (m_events) {
+        event(*m_events);
+    }
 }
 
 } // namespace platform::win32

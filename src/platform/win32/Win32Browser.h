@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BrowserEventSink.h"
 #include "BrowserSite.h"
 #include "Handles.h"
 #include "WinApi.h"
 
+#include <deque>
 #include <exdisp.h>
+#include <functional>
 #include <string>
 
 namespace platform::win32 {
@@ -19,7 +22,16 @@ class Win32Platform;
 // A page of the client's own is written to a file of this process in the user's temporary
 // folder and shown from there: the control takes no HTML text through Navigate, and writing into
 // its document would have to wait for the document to exist. The file goes with the browser.
-class Win32Browser final : public toolkit::NativeBrowser {
+//
+// The control's events reach the client's events object (BrowserEvents.h) through a sink on
+// its DWebBrowserEvents2 connection point. The two that need an answer while the control waits
+// (BeforeNavigate2, NewWindow3) are asked at once, from inside the control's handling of the
+// agent's click, which the platform's message loop dispatches; the others are posted to the
+// browser's host window and delivered one per message, after the control's own call returns.
+// An agent's click is told from every other navigation by the input message being dispatched
+// to a window of this browser when the control asks (Win32Platform::inputTarget); a
+// navigation the client started, a page's script, a redirect and a frame are never asked.
+class Win32Browser final : public toolkit::NativeBrowser, private BrowserEventTarget {
 public:
     Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds);
     ~Win32Browser() override;
@@ -46,9 +58,26 @@ public:
     // fields of a page, say); true when the control used it up.
     bool translateAccelerator(MSG& msg);
 
+    // The control as a dispatch object (one reference), for answering another browser's
+    // NewWindow3; null when there is no control.
+    ComPtr<IDispatch> dispatch() const;
+
+    // Delivers the oldest posted event to the events object.
+    void deliverPosted();
+
 private:
     void embed(HWND owner);
+    void connectEvents();
     void removePage();
+    bool isPage(IDispatch* from) const;
+    bool agentInputHere() const;
+    void post(std::function<void(toolkit::BrowserEvents&)> event);
+
+    bool cancelBeforeNavigate2(IDispatch* from, const std::string& url) override;
+    IDispatch* answerNewWindow3(const std::string& url, long flags, bool& cancel) override;
+    void navigateError(IDispatch* from, const std::string& url, long statusCode) override;
+    void titleChange(const std::string& title) override;
+    bool cancelWindowClosing() override;
 
     Win32Platform& m_platform;
     HWND m_owner;
@@ -56,9 +85,16 @@ private:
     ComPtr<BrowserSite> m_site;
     ComPtr<IOleObject> m_object;
     ComPtr<IWebBrowser2> m_browser;
+    ComPtr<BrowserEventSink> m_sink;
+    ComPtr<IConnectionPoint> m_connection;
+    DWORD m_cookie = 0;
     std::wstring m_pageFile; // the client's own page, "" while there is none
     toolkit::BrowserEvents* m_events = nullptr;
     int m_zoom = 100;
+    // Inside a call the client made into the control: what the control fires then is the
+    // client's own doing and asks nothing.
+    int m_clientCalls = 0;
+    std::deque<std::function<void(toolkit::BrowserEvents&)>> m_posted;
 };
 
 } // namespace platform::win32

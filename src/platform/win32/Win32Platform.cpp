@@ -182,17 +182,34 @@ bool Win32Platform::focusBrowserIn(HWND owner) {
     return false;
 }
 
+namespace {
+
+// A key, or a mouse button going down or up: what the agent does on purpose. Moving the mouse
+// and turning its wheel are not.
+bool isAgentInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK);
+}
+
+} // namespace
+
 void Win32Platform::dispatch(MSG& msg) {
+    // pump() may run inside a message being dispatched (a test's does): the target of the
+    // message around it comes back when the inner one is done.
+    const HWND outerTarget = m_inputTarget;
+    m_inputTarget = isAgentInput(msg.message) ? msg.hwnd : nullptr;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         // By index: a page's own code may close a browser while it handles the keystroke.
         for (std::size_t i = 0; i < m_browsers.size(); ++i) {
             if (m_browsers[i]->translateAccelerator(msg)) {
+                m_inputTarget = outerTarget;
                 return;
             }
         }
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    m_inputTarget = outerTarget;
 }
 
 void Win32Platform::run() {
@@ -219,6 +236,10 @@ void Win32Platform::pump(DWORD ms) {
 }
 
 // Until the log file exists, support lines go where the duty lines go: the debugger's output.
+toolkit::BOOL Win32Platform::showNotice(toolkit::NoticeKind, toolkit::NOTIFYICONDATAA_V2* balloon) {
+    return system().Shell_NotifyIconA(toolkit::NIM_MODIFY, balloon);
+}
+
 void Win32Platform::logEvent(const std::string& utf8) {
     ::OutputDebugStringA(("Orvanekf: " + utf8 + "\n").c_str());
 }

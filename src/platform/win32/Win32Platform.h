@@ -63,6 +63,10 @@ public:
     createTextBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
     std::unique_ptr<toolkit::NativePictureBox>
     createPictureBox(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) override;
+    // The shell has one balloon per icon.
+    bool noticesApart() override { return false; }
+    toolkit::BOOL showNotice(toolkit::NoticeKind kind,
+                             toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
@@ -77,6 +81,11 @@ public:
     // Gives the keyboard focus to the first browser in the window; false when it holds none
     // that could take it.
     bool focusBrowserIn(HWND owner);
+
+    // The window that the agent's click or keystroke being dispatched now is meant for, null
+    // while no such message is being dispatched: how a browser tells the agent's click from a
+    // page's own navigation.
+    HWND inputTarget() const { return m_inputTarget; }
 
     void browserCreated(Win32Browser& browser);
     void browserDestroyed(Win32Browser& browser);
@@ -101,6 +110,7 @@ private:
     UniqueHandle m_instanceMutex;
     InternetSession m_internet;
     std::vector<Win32Browser*> m_browsers;
+    HWND m_inputTarget = nullptr;
 };
 
 } // namespace platform::win32

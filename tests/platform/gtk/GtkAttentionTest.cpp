@@ -1,6 +1,7 @@
 // FlashWindowEx as the urgency hint of a window's X hints (WM_HINTS), as the window manager reads
 // it: asked of a window on or off the screen, ended by FLASHW_STOP or, for FLASHW_TIMERNOFG, by
-// the window becoming the active one.
+// the window becoming the active one; and WM_ACTIVATE when the window manager makes a window the
+// active one.
 
 #include "GtkTestSupport.h"
 #include "platform/gtk/ui/TopWindow.h"
@@ -18,6 +19,15 @@ class TestForm : public toolkit::Form {
 public:
     explicit TestForm(const std::string& caption)
         : toolkit::Form({caption, 4860, 3360, toolkit::IconId::Normal}) {}
+
+    int activations = 0;
+
+private:
+    bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM,
+                        toolkit::LRESULT&) override {
+        activations += msg == toolkit::WM_ACTIVATE && wParam == toolkit::WA_ACTIVE;
+        return false;
+    }
 };
 
 // The urgency flag of a window's WM_HINTS, read from the X server.
@@ -120,6 +130,22 @@ TEST_F(Attention, RecordsThatNameNoWindowOrHaveTheWrongSizeAreRefused) {
     EXPECT_EQ(toolkit::system().FlashWindowEx(nullptr), 0);
     harness->pump(200);
     EXPECT_FALSE(urgent(window));
+}
+
+TEST_F(Attention, AWindowThatTheWindowManagerMakesActiveHearsWmActivate) {
+    TestForm form("Attention probe");
+    TestForm other("Other window");
+    const unsigned long window = shown(form);
+    const unsigned long otherWindow = shown(other);
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(otherWindow, 0u);
+    run("xdotool windowactivate " + std::to_string(otherWindow));
+    ASSERT_TRUE(harness->pumpUntil([&] { return active(other); }, 5000));
+    form.activations = 0;
+    // Not the client's doing: the window manager's, as a click on a dock or a taskbar asks it.
+    run("xdotool windowactivate " + std::to_string(window));
+    EXPECT_TRUE(harness->pumpUntil([&] { return form.activations > 0; }, 5000));
+    EXPECT_TRUE(active(form));
 }
 
 } // namespace

@@ -9,9 +9,13 @@
 #include "toolkit/Form.h"
 #include "toolkit/Platform.h"
 
+#include <cstdio>
 #include <cstring>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 namespace platform::gtk::test {
 namespace {
@@ -40,13 +44,18 @@ public:
     OwnerForm() : toolkit::Form({"Balloon owner", 3000, 2000, toolkit::IconId::Normal}) {}
 };
 
-// What the server records of one Notify, as notification_server.py writes it.
-std::string notifyLine(int id, int replaces, const std::string& summary, const std::string& body) {
+// What the server records of one Notify, as notification_server.py writes it, from
+// notifications that name `icon`: the installed entry's icon name, with the entry as a hint, or
+// the client's own icon file, without it.
+std::string notifyLineNaming(const std::string& icon, int id, int replaces,
+                             const std::string& summary, const std::string& body) {
+    const std::string hints =
+        icon == DesktopNotifications::kIconName ? "{\"desktop-entry\": \"orvanekf\"}" : "{}";
     return "notify {\"id\": " + std::to_string(id) + ", \"replaces\": " + std::to_string(replaces) +
-           ", \"app\": \"Orvane在线客服客户端\", \"icon\": \"orvanekf\", \"summary\": \"" +
+           ", \"app\": \"Orvane在线客服客户端\", \"icon\": \"" + icon + "\", \"summary\": \"" +
            summary + "\", \"body\": \"" + body +
-           "\", \"actions\": [\"default\", \"打开\", \"open\", \"打开\"], \"hints\": "
-           "{\"desktop-entry\": \"orvanekf\"}, \"expire\": 0}";
+           "\", \"actions\": [\"default\", \"打开控制台 - Open console\"], \"hints\": " + hints +
+           ", \"expire\": 0}";
 }
 
 class Notifications : public GtkTest {
@@ -78,6 +87,11 @@ protected:
     }
 
     DesktopNotifications& notifications() { return platform().notifications(); }
+    // A Notify of the platform's notifications, which name the icon they chose.
+    std::string notifyLine(int id, int replaces, const std::string& summary,
+                           const std::string& body) {
+        return notifyLineNaming(notifications().appIcon(), id, replaces, summary, body);
+    }
     void startServer(const std::string& command = "start") {
         server.send(command);
         ASSERT_FALSE(server.waitFor("started").empty());
@@ -151,7 +165,8 @@ TEST_F(Notifications, TheServersClickAndOpenReachTheOwnerAndItsCloseToo) {
     };
     const std::vector<Case> cases = {
         {"default", {toolkit::NIN_BALLOONUSERCLICK}},
-        {"open", {toolkit::NIN_BALLOONUSERCLICK}},
+        // The action the notifications offered before, which a server may still remember.
+        {"open", {}},
         {"other", {}},
     };
     for (const Case& c : cases) {
@@ -191,7 +206,7 @@ TEST_F(Notifications, SignalsFromAnyoneButTheServerAreIgnored) {
                                   g_variant_new("(uu)", 1u, 2u), nullptr);
     g_object_unref(bus);
     // The server's own click, sent after them, arrives after them.
-    server.send("action 1 open");
+    server.send("action 1 default");
     ASSERT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000));
     harness->pump(100);
     EXPECT_EQ(reports(), std::vector<toolkit::LPARAM>{toolkit::NIN_BALLOONUSERCLICK});
@@ -258,6 +273,111 @@ TEST_F(Notifications, DeletingTheIconWithdrawsItsNotification) {
     ASSERT_FALSE(server.waitFor("notify ").empty());
     ASSERT_NE(toolkit::system().Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
     EXPECT_EQ(server.waitFor("close "), "close 1");
+}
+
+toolkit::NOTIFYICONDATAA_V2 noticeRecord(toolkit::HWND hWnd, const char* title, const char* text) {
+    toolkit::NOTIFYICONDATAA_V2 data{};
+    data.cbSize = sizeof data;
+    data.hWnd = hWnd;
+    data.uID = kIconId;
+    data.uFlags = toolkit::NIF_INFO;
+    data.uCallbackMessage = kCallback;
+    std::strncpy(data.szInfoTitle, title, sizeof data.szInfoTitle - 1);
+    std::strncpy(data.szInfo, text, sizeof data.szInfo - 1);
+    return data;
+}
+
+TEST_F(Notifications, EachKindOfNoticeKeepsANotificationOfItsOwn) {
+    startServer();
+    EXPECT_TRUE(platform().noticesApart());
+    const auto show = [&](toolkit::NoticeKind kind, const char* text) {
+        toolkit::NOTIFYICONDATAA_V2 data = noticeRecord(owner.hWnd(), "t", text);
+        return platform().showNotice(kind, &data);
+    };
+    EXPECT_NE(show(toolkit::NoticeKind::NoTray, "no tray"), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(1, 0, "t", "no tray"));
+    EXPECT_NE(show(toolkit::NoticeKind::Visitor, "visitor"), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 0, "t", "visitor")) << "not a replacement";
+    EXPECT_NE(show(toolkit::NoticeKind::Duty, "duty"), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(3, 0, "t", "duty"));
+    // The icon's balloon and a notice of the platform's own are apart from them too.
+    EXPECT_NE(balloon(record("t", "balloon")), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(4, 0, "t", "balloon"));
+    const int own = notifications().ownKind();
+    EXPECT_NE(own, notifications().ownKind()) << "each call gives a kind of its own";
+    EXPECT_TRUE(notifications().show({{owner.hWnd(), kIconId}, own}, kCallback, "t", "download"));
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(5, 0, "t", "download"));
+
+    // A visitor notice replaces the visitor notice alone, and its withdrawal closes only it.
+    EXPECT_NE(show(toolkit::NoticeKind::Visitor, "more"), 0);
+    EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 2, "t", "more"));
+    EXPECT_NE(show(toolkit::NoticeKind::Visitor, ""), 0);
+    EXPECT_EQ(server.waitFor("close "), "close 2");
+    harness->pump(200);
+    EXPECT_EQ(server.count("close "), 1u);
+
+    // A click on one reaches the icon's owner as the balloon's does.
+    server.send("action 1 default");
+    ASSERT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000));
+    EXPECT_EQ(reports(), std::vector<toolkit::LPARAM>{toolkit::NIN_BALLOONUSERCLICK});
+}
+
+TEST_F(Notifications, AClientThatIsNotInstalledNamesItsOwnIconFileAndNoEntry) {
+    startServer();
+    const std::string file = std::string(ORVANEKF_ASSETS) + "/normal-48.png";
+    DesktopNotifications own(file);
+    EXPECT_EQ(own.appIcon(), file);
+    ASSERT_TRUE(harness->pumpUntil([&] { return own.serverPresent(); }, 5000));
+    EXPECT_TRUE(own.show({{owner.hWnd(), kIconId}, DesktopNotifications::kBalloon}, kCallback, "t",
+                         "text"));
+    EXPECT_EQ(server.waitFor("notify "), notifyLineNaming(file, 1, 0, "t", "text"));
+    // The platform's own choice: the entry where it is installed, else the file beside it.
+    GDesktopAppInfo* entry = g_desktop_app_info_new("orvanekf.desktop");
+    if (entry) {
+        EXPECT_EQ(notifications().appIcon(), DesktopNotifications::kIconName);
+        g_object_unref(entry);
+    } else {
+        EXPECT_EQ(notifications().appIcon().front(), '/');
+        EXPECT_NE(notifications().appIcon().find("/normal-48.png"), std::string::npos);
+    }
+}
+
+TEST_F(Notifications, ARefusedNotificationReportsThatItWentUnseen) {
+    startServer("start refuse");
+    EXPECT_NE(balloon(record("t", "refused")), 0) << "the server answers later";
+    ASSERT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000));
+    EXPECT_EQ(reports(), std::vector<toolkit::LPARAM>{toolkit::NIN_BALLOONTIMEOUT});
+}
+
+TEST_F(Notifications, ExitWithoutATrayClosesEveryNotificationTheClientShowed) {
+    // No tray at all: jwm's goes with it, and this session has no StatusNotifierWatcher.
+    WindowManager::end();
+    startServer();
+    gchar* argv[] = {const_cast<gchar*>(ORVANEKF_EXIT_PROBE), nullptr};
+    int in = -1;
+    int out = -1;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                         nullptr, &in, &out, nullptr, nullptr));
+    FILE* lines = fdopen(out, "r");
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    EXPECT_STREQ(line, "added 0\n") << "the desktop has no tray";
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    EXPECT_STREQ(line, "shown\n");
+    EXPECT_NE(server.waitFor("notify "), "");
+    EXPECT_NE(server.waitFor("notify "), "");
+    ASSERT_EQ(write(in, "exit\n", 5), 5);
+    // The last one's number comes after the client asked for its close.
+    EXPECT_NE(server.waitFor("notify "), "");
+    std::set<std::string> closed;
+    for (int i = 0; i < 3; ++i) {
+        closed.insert(server.waitFor("close "));
+    }
+    EXPECT_EQ(closed, (std::set<std::string>{"close 1", "close 2", "close 3"}));
+    // It ended there: its output ends.
+    EXPECT_EQ(std::fgets(line, sizeof line, lines), nullptr);
+    std::fclose(lines);
+    close(in);
 }
 
 } // namespace

@@ -80,11 +80,20 @@ class NotificationServer:
 
 def assert_client_notification(notification):
     """What every notification of the client carries."""
-    if notification["app"] != "Orvane在线客服客户端" or notification["icon"] != "orvanekf":
-        raise AssertionError(f"not the client's name and icon: {notification}")
-    if notification["hints"].get("desktop-entry") != "orvanekf":
-        raise AssertionError(f"no desktop-entry hint: {notification}")
-    if notification["actions"][0::2] != ["default", "open"] or notification["expire"] != 0:
+    if notification["app"] != "Orvane在线客服客户端":
+        raise AssertionError(f"not the client's name: {notification}")
+    # The installed client names its desktop entry and the entry's icon; one that is not
+    # installed names its own icon file and no entry.
+    icon = notification["icon"]
+    if icon == "orvanekf":
+        if notification["hints"].get("desktop-entry") != "orvanekf":
+            raise AssertionError(f"no desktop-entry hint: {notification}")
+    elif not (icon.startswith("/") and icon.endswith("/normal-48.png") and Path(icon).is_file()):
+        raise AssertionError(f"not the client's icon: {notification}")
+    elif "desktop-entry" in notification["hints"]:
+        raise AssertionError(f"a desktop entry that is not installed: {notification}")
+    if notification["actions"] != ["default", "打开控制台 - Open console"] or \
+            notification["expire"] != 0:
         raise AssertionError(f"not the actions or the time-out of the client: {notification}")
     if not notification["summary"] or not notification["body"]:
         raise AssertionError(f"an empty text: {notification}")

@@ -18,7 +18,7 @@ import shutil
 import subprocess
 import tempfile
 
-from orvanekf_test import processes, xvfb
+from orvanekf_test import processes, waiting, xvfb
 from orvanekf_test.checks import SKIPPED
 
 # Wine's ANSI code page follows the Unix locale: 936, the agents' own, needs zh_CN.
@@ -175,6 +175,46 @@ class WineSession:
     def __exit__(self, *exc):
         self.close()
 
+    SINK = "orvanekf_wine"
+
+    def start_sound(self):
+        """A PulseAudio server of the session's own with a null sink, which Wine's sound
+        reaches (PULSE_SERVER in every program the session starts from now on); record its
+        monitor with orvanekf_test.sound.Recorder(session, path)."""
+        socket = os.path.join(self.folder, "pulse", "native")
+        os.makedirs(os.path.dirname(socket))
+        script = os.path.join(self.folder, "sound.pa")
+        with open(script, "w") as out:
+            out.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n"
+                      "load-module module-null-sink sink_name=%s\n"
+                      "set-default-sink %s\n" % (socket, self.SINK, self.SINK))
+        self.env["PULSE_SERVER"] = "unix:" + socket
+        self.env["PULSE_RUNTIME_PATH"] = os.path.dirname(socket)
+        log = open(os.path.join(self.folder, "pulseaudio.log"), "ab")
+        # -n: none of the system's default modules (no sound card, no session hooks).
+        self.processes.append(subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
+             "-F", script], env=self.env, stdout=log, stderr=subprocess.STDOUT))
+
+        def answers():
+            # In English: the session's own locale is Chinese.
+            probe = subprocess.run(["pactl", "info"], env=dict(self.env, LC_ALL="C", LANG="C"),
+                                   capture_output=True, text=True)
+            return probe.returncode == 0 and ("Default Sink: %s" % self.SINK) in probe.stdout
+
+        if not waiting.eventually(answers, 30):
+            raise RuntimeError("the session's PulseAudio did not answer")
+
+    @property
+    def sink_monitor(self):
+        return self.SINK + ".monitor"
+
+    def spawn(self, args, **options):
+        """Starts a Unix program with the session's environment (the session stops it)."""
+        process = subprocess.Popen(args, env=self.env, **options)
+        self.processes.append(process)
+        return process
+
     def start(self, exe, *args, extra_env=None, stdout=None):
         """Starts a Windows program in the session and returns its process."""
         env = dict(self.env)
@@ -205,6 +245,25 @@ class WineSession:
             print("session kept in", self.folder)
         else:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# The system's WebBrowser control, whose class id a session may give to the tests' stand-in.
+WEB_BROWSER_CLSID = "{8856F961-340A-11D0-A96B-00C04FD705A2}"
+
+
+def use_standin_browser(session, dll):
+    """Registers the stand-in control (tests/wine/standin) under the WebBrowser control's class
+    id in this session's prefix alone, in place of Wine's own, and returns the path of the
+    journal it writes (ORVANEKF_STANDIN_JOURNAL in every program the session starts)."""
+    key = r"HKLM\Software\Classes\CLSID\%s\InprocServer32" % WEB_BROWSER_CLSID
+    for args in (["/ve", "/d", windows_path(dll)], ["/v", "ThreadingModel", "/d", "Apartment"]):
+        result = subprocess.run(["wine", "reg", "add", key, *args, "/f"], env=session.env,
+                                capture_output=True, timeout=60)
+        if result.returncode != 0:
+            raise RuntimeError("the stand-in browser cannot be registered: %r" % result.stderr)
+    journal = os.path.join(session.folder, "standin-journal.txt")
+    session.env["ORVANEKF_STANDIN_JOURNAL"] = windows_path(journal)
+    return journal
 
 
 def main_guard(body):

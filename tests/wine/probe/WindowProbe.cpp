@@ -20,7 +20,17 @@
 //       keystroke, and prints that window's class. The focus must be in the window's browser,
 //       where the agent types into the page: status 3 when it is anywhere else, 2 also when
 //       the window holds no browser.
+//   orvanekf-probe tray MS OUTFILE
+//       Writes "ready", then "tray T CHECKSUM" for every change it sees in the pixels of the
+//       taskbar's notification area during MS milliseconds (T: milliseconds since the start,
+//       looking every 10 ms), and "tips T" followed by a tab and the text of each tooltip
+//       window shown (the shell's balloons) whenever those change, then "end": how a test sees
+//       the tray icon's picture change and its balloons come and go.
+//   orvanekf-probe standin CLASS LINE
+//       Writes LINE into the command pipe of the tests' stand-in browser control in the process
+//       of the first window of the class (tests/wine/standin/Channel.h says what it takes).
 //
+// CLASS may also be one window's handle in 0x form, as the watch's lines give it.
 // Arguments arrive as UTF-16 (wmain), so the output file's path may hold any character.
 // Numbers may be decimal or 0x-hexadecimal. The exit status is 0, or 2 when no window of the
 // class exists (post, send, move) or the arguments are wrong.
@@ -159,7 +169,104 @@ int watch(const wchar_t* className, DWORD ms, const wchar_t* outFile) {
     return 0;
 }
 
+// A class name, or a window's own handle in 0x form as the watch writes it.
+// The notification area of the desktop's taskbar, where Wine's shell draws the icons.
+HWND notificationArea() {
+    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    const HWND area =
+        taskbar ? FindWindowExW(taskbar, nullptr, L"TrayNotifyWnd", nullptr) : nullptr;
+    return area ? area : taskbar;
+}
+
+// A checksum of what the screen shows inside the window's rectangle, read from the screen
+// itself (another process's window keeps its pixels to itself under Wine).
+unsigned long pixelsOf(HWND hWnd) {
+    RECT area{};
+    GetWindowRect(hWnd, &area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    unsigned long sum = 5381;
+    const auto* pixel = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; pixel && i < width * height; ++i) {
+        sum = sum * 33 + (pixel[i] & 0xFFFFFF);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return sum;
+}
+
+// The texts of the tooltip windows shown now (the shell's balloons and icon tips among
+// them), each after a tab.
+std::string shownTips() {
+    std::string tips;
+    HWND tip = nullptr;
+    while ((tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) != nullptr) {
+        if (!IsWindowVisible(tip)) {
+            continue;
+        }
+        wchar_t text[512] = {};
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            1000, &copied);
+        tips += "\t" + utf8(text);
+    }
+    return tips;
+}
+
+int watchTray(DWORD ms, const wchar_t* outFile) {
+    FILE* out = _wfopen(outFile, L"wb");
+    if (!out) {
+        return 2;
+    }
+    std::fputs("ready\n", out);
+    std::fflush(out);
+    const ULONGLONG start = GetTickCount64();
+    unsigned long last = 0;
+    std::string lastTips;
+    while (GetTickCount64() - start < ms) {
+        const HWND area = notificationArea();
+        const unsigned long now = area ? pixelsOf(area) : 0;
+        if (now != last) {
+            std::fprintf(out, "tray %llu %lx\n", GetTickCount64() - start, now);
+            std::fflush(out);
+            last = now;
+        }
+        const std::string tips = shownTips();
+        if (tips != lastTips) {
+            std::fprintf(out, "tips %llu%s\n", GetTickCount64() - start, tips.c_str());
+            std::fflush(out);
+            lastTips = tips;
+        }
+        Sleep(10);
+    }
+    std::fputs("end\n", out);
+    std::fclose(out);
+    return 0;
+}
+
 HWND firstOf(const wchar_t* className) {
+    if (className[0] == L'0' && (className[1] == L'x' || className[1] == L'X')) {
+        const auto handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number(className)));
+        return IsWindow(handle) ? handle : nullptr;
+    }
     return FindWindowW(className, nullptr);
 }
 
@@ -199,6 +306,29 @@ int postKey(HWND form, UINT key) {
     return 0;
 }
 
+int tellStandIn(HWND hWnd, const std::wstring& line) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(hWnd, &process);
+    const std::wstring pipe = L"\\\\.\\pipe\\orvanekf-standin-" + std::to_wstring(process);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    // The stand-in's reader takes one writer at a time and makes the pipe anew after each.
+    for (int attempt = 0; attempt < 100 && out == INVALID_HANDLE_VALUE; ++attempt) {
+        out = CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
+            WaitNamedPipeW(pipe.c_str(), 1000);
+        }
+    }
+    if (out == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "no stand-in pipe in process %lu\n", process);
+        return 3;
+    }
+    const std::string bytes = utf8(line) + "\n";
+    DWORD written = 0;
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(out);
+    return written == bytes.size() ? 0 : 3;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -207,6 +337,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring command = argv[1];
     const wchar_t* className = argv[2];
+    if (command == L"tray" && argc == 4) {
+        return watchTray(static_cast<DWORD>(number(argv[2])), argv[3]);
+    }
     if (command == L"watch" && argc == 5) {
         return watch(className, static_cast<DWORD>(number(argv[3])), argv[4]);
     }
@@ -228,6 +361,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s 0x%lx\n", utf8(command).c_str(),
                     static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)));
         return 0;
+    }
+    if (command == L"standin" && argc == 4) {
+        return tellStandIn(hWnd, argv[3]);
     }
     if (command == L"key" && argc == 4) {
         return postKey(hWnd, static_cast<UINT>(number(argv[3])));

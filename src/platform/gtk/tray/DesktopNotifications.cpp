@@ -3,27 +3,67 @@
 #include "platform/common/WindowSlots.h"
 #include "toolkit/Records.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform::gtk {
 
 namespace {
 
 constexpr const char* kInterface = "org.freedesktop.Notifications";
-// The client's name as the desktop lists it, and the label of the notification's button.
+// The client's name as the desktop lists it.
 constexpr const char* kAppName = "Orvane在线客服客户端";
-constexpr const char* kOpenLabel = "打开";
 // The notification stays until the agent acts or the client closes it.
 constexpr gint32 kNeverExpires = 0;
+// How long the end waits for the server's answer to a Notify still on its way: long enough for
+// a server that is merely busy, short enough that the end stays an end.
+constexpr std::chrono::milliseconds kEndWait{1000};
 
 struct NotifyCall {
     DesktopNotifications* self;
-    TrayIconKey key;
+    DesktopNotifications::Key key;
 };
 
 } // namespace
 
-DesktopNotifications::DesktopNotifications() : m_cancel(adopt(g_cancellable_new())) {
+struct DesktopNotifications::Replies {
+    std::mutex lock;
+    std::condition_variable answered;
+    std::set<guint32> awaited;               // serials of the Notify calls in flight
+    std::map<guint32, guint32> notification; // serial -> the number the server gave
+
+    // Runs on GDBus's worker thread for every message that arrives, before the main loop
+    // hears of it; it only notes the answers to Notify and passes every message on.
+    static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                gpointer self) {
+        auto* replies = static_cast<Replies*>(self);
+        if (!incoming ||
+            g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+            return message;
+        }
+        const guint32 serial = g_dbus_message_get_reply_serial(message);
+        GVariant* body = g_dbus_message_get_body(message);
+        std::lock_guard<std::mutex> hold(replies->lock);
+        if (replies->awaited.contains(serial) && body &&
+            g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) {
+            guint32 id = 0;
+            g_variant_get(body, "(u)", &id);
+            replies->notification[serial] = id;
+            replies->answered.notify_all();
+        }
+        return message;
+    }
+};
+
+DesktopNotifications::DesktopNotifications(std::string iconFile)
+    : m_cancel(adopt(g_cancellable_new())), m_appIcon(std::move(iconFile)),
+      m_entryInstalled(m_appIcon.empty()) {
+    if (m_entryInstalled) {
+        m_appIcon = kIconName;
+    }
     GError* raw = nullptr;
     m_bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     GErrorPtr error(raw);
@@ -32,6 +72,10 @@ DesktopNotifications::DesktopNotifications() : m_cancel(adopt(g_cancellable_new(
     }
     // The client goes on when the bus does, without its notifications.
     g_dbus_connection_set_exit_on_close(m_bus.get(), FALSE);
+    m_replies = new Replies;
+    m_filter = g_dbus_connection_add_filter(
+        m_bus.get(), &Replies::filter, m_replies,
+        [](gpointer replies) { delete static_cast<Replies*>(replies); });
     m_signals = g_dbus_connection_signal_subscribe(m_bus.get(), nullptr, kInterface, nullptr, kPath,
                                                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                    &DesktopNotifications::onSignal, this, nullptr);
@@ -43,6 +87,8 @@ DesktopNotifications::DesktopNotifications() : m_cancel(adopt(g_cancellable_new(
 }
 
 DesktopNotifications::~DesktopNotifications() {
+    // Nothing of the client is left on the screen to click.
+    closeAll();
     g_cancellable_cancel(m_cancel.get());
     if (m_nameWatch != 0) {
         g_bus_unwatch_name(m_nameWatch);
@@ -50,24 +96,46 @@ DesktopNotifications::~DesktopNotifications() {
     if (m_signals != 0) {
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_signals);
     }
-    // Nothing of the client is left on the screen to click.
-    for (const auto& [key, balloon] : m_balloons) {
-        if (balloon.id != 0 && serverPresent()) {
-            g_dbus_connection_call(m_bus.get(), m_owner.c_str(), kPath, kInterface,
-                                   "CloseNotification", g_variant_new("(u)", balloon.id), nullptr,
-                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+    if (m_filter != 0) {
+        g_dbus_connection_remove_filter(m_bus.get(), m_filter);
+    }
+}
+
+void DesktopNotifications::closeAll() {
+    if (!m_bus) {
+        return;
+    }
+    if (serverPresent()) {
+        const auto until = std::chrono::steady_clock::now() + kEndWait;
+        for (const auto& [key, balloon] : m_balloons) {
+            guint32 id = balloon.id;
+            if (balloon.sending) {
+                std::unique_lock<std::mutex> hold(m_replies->lock);
+                m_replies->answered.wait_until(
+                    hold, until, [&] { return m_replies->notification.contains(balloon.serial); });
+                if (const auto it = m_replies->notification.find(balloon.serial);
+                    it != m_replies->notification.end()) {
+                    id = it->second;
+                }
+            }
+            if (id != 0) {
+                // Not cancelled with the calls in flight: it must go out whatever comes next.
+                close(id, nullptr);
+            }
         }
     }
+    m_balloons.clear();
+    g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
 }
 
-void DesktopNotifications::flush() {
-    if (m_bus) {
-        g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
-    }
+void DesktopNotifications::close(guint32 id, GCancellable* cancel) {
+    g_dbus_connection_call(m_bus.get(), m_owner.c_str(), kPath, kInterface, "CloseNotification",
+                           g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                           cancel, nullptr, nullptr);
 }
 
-bool DesktopNotifications::show(TrayIconKey key, toolkit::UINT callbackMessage,
-                                const std::string& title, const std::string& text) {
+bool DesktopNotifications::show(Key key, toolkit::UINT callbackMessage, const std::string& title,
+                                const std::string& text) {
     if (!serverPresent()) {
         return false;
     }
@@ -81,7 +149,19 @@ bool DesktopNotifications::show(TrayIconKey key, toolkit::UINT callbackMessage,
     return true;
 }
 
-bool DesktopNotifications::withdraw(TrayIconKey key) {
+void DesktopNotifications::withdrawAll(TrayIconKey icon) {
+    std::vector<Key> keys;
+    for (const auto& [key, balloon] : m_balloons) {
+        if (key.icon == icon) {
+            keys.push_back(key);
+        }
+    }
+    for (const Key& key : keys) {
+        withdraw(key);
+    }
+}
+
+bool DesktopNotifications::withdraw(Key key) {
     if (!serverPresent()) {
         return false;
     }
@@ -97,47 +177,60 @@ bool DesktopNotifications::withdraw(TrayIconKey key) {
     return true;
 }
 
-void DesktopNotifications::send(TrayIconKey key) {
+void DesktopNotifications::send(Key key) {
     Balloon& balloon = m_balloons.at(key);
     balloon.dirty = false;
     if (!balloon.wanted) {
         if (balloon.id != 0) {
-            g_dbus_connection_call(m_bus.get(), m_owner.c_str(), kPath, kInterface,
-                                   "CloseNotification", g_variant_new("(u)", balloon.id), nullptr,
-                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_cancel.get(), nullptr,
-                                   nullptr);
+            close(balloon.id, m_cancel.get());
         }
         m_balloons.erase(key);
         return;
     }
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-    // "default" is a click on the notification itself; servers that offer no such click show
-    // the other action as a button.
-    for (const char* word : {"default", kOpenLabel, kOpenAction, kOpenLabel}) {
-        g_variant_builder_add(&actions, "s", word);
-    }
+    // One action, "default": a click on the notification itself where the server offers one,
+    // and a button where it shows actions as buttons. A second action of the same label would
+    // be a second, identical button.
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", kOpenLabel);
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
+    // The hint names the installed entry only: one that is not there leaves the desktop with
+    // neither the program's name nor its icon.
+    if (m_entryInstalled) {
+        g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
+    }
     // The text is the client's own, but a server that reads markup would take a "<" or "&" in
     // it for the start of a tag.
     GCharPtr text(m_markup ? g_markup_escape_text(balloon.wanted->text.c_str(), -1)
                            : g_strdup(balloon.wanted->text.c_str()));
+    GObjectPtr<GDBusMessage> call =
+        adopt(g_dbus_message_new_method_call(m_owner.c_str(), kPath, kInterface, "Notify"));
+    g_dbus_message_set_body(call.get(),
+                            g_variant_new("(susssasa{sv}i)", kAppName, balloon.id,
+                                          m_appIcon.c_str(), balloon.wanted->title.c_str(),
+                                          text.get(), &actions, &hints, kNeverExpires));
+    g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
     balloon.sending = true;
-    g_dbus_connection_call(
-        m_bus.get(), m_owner.c_str(), kPath, kInterface, "Notify",
-        g_variant_new("(susssasa{sv}i)", kAppName, balloon.id, kIconName,
-                      balloon.wanted->title.c_str(), text.get(), &actions, &hints, kNeverExpires),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_cancel.get(),
-        &DesktopNotifications::onNotified, new NotifyCall{this, key});
+    // The serial is known once the call is written, which happens inside this call; the
+    // worker thread can only see the answer after that, and looks for it under the lock.
+    std::lock_guard<std::mutex> hold(m_replies->lock);
+    g_dbus_connection_send_message_with_reply(
+        m_bus.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1, &balloon.serial,
+        m_cancel.get(), &DesktopNotifications::onNotified, new NotifyCall{this, key});
+    m_replies->awaited.insert(balloon.serial);
 }
 
 void DesktopNotifications::onNotified(GObject* source, GAsyncResult* result, gpointer data) {
     const NotifyCall call = *static_cast<NotifyCall*>(data);
     delete static_cast<NotifyCall*>(data);
     GError* raw = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    GObjectPtr<GDBusMessage> reply = adopt(
+        g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, &raw));
+    if (reply && !raw) {
+        g_dbus_message_to_gerror(reply.get(), &raw);
+    }
     GErrorPtr error(raw);
     if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return; // the notifications are gone, or the server went and took its own with it
@@ -148,10 +241,19 @@ void DesktopNotifications::onNotified(GObject* source, GAsyncResult* result, gpo
     }
     Balloon& balloon = it->second;
     balloon.sending = false;
-    if (reply) {
-        g_variant_get(reply.get(), "(u)", &balloon.id);
+    {
+        std::lock_guard<std::mutex> hold(call.self->m_replies->lock);
+        call.self->m_replies->awaited.erase(balloon.serial);
+        call.self->m_replies->notification.erase(balloon.serial);
     }
-    // A server that refused the notification leaves the one before it, if any, to be replaced.
+    GVariant* body = reply && !error ? g_dbus_message_get_body(reply.get()) : nullptr;
+    if (body && g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) {
+        g_variant_get(body, "(u)", &balloon.id);
+    } else if (!balloon.dirty && balloon.wanted) {
+        // A server that refused the notification leaves the one before it, if any, to be
+        // replaced; the owner hears that this one went unseen.
+        call.self->report(call.key, toolkit::NIN_BALLOONTIMEOUT);
+    }
     if (balloon.dirty) {
         call.self->send(call.key);
     }
@@ -197,9 +299,12 @@ void DesktopNotifications::onVanished(GDBusConnection*, const gchar*, gpointer s
     notifications->m_cancel = adopt(g_cancellable_new());
     notifications->m_owner.clear();
     notifications->m_balloons.clear();
+    std::lock_guard<std::mutex> hold(notifications->m_replies->lock);
+    notifications->m_replies->awaited.clear();
+    notifications->m_replies->notification.clear();
 }
 
-std::optional<TrayIconKey> DesktopNotifications::keyOf(guint32 id) const {
+std::optional<DesktopNotifications::Key> DesktopNotifications::keyOf(guint32 id) const {
     for (const auto& [key, balloon] : m_balloons) {
         if (id != 0 && balloon.id == id) {
             return key;
@@ -208,12 +313,13 @@ std::optional<TrayIconKey> DesktopNotifications::keyOf(guint32 id) const {
     return std::nullopt;
 }
 
-void DesktopNotifications::report(TrayIconKey key, toolkit::UINT balloonMessage) {
+void DesktopNotifications::report(Key key, toolkit::UINT balloonMessage) {
     const toolkit::UINT callback = m_balloons.at(key).callbackMessage;
     // Posted, as the shell does: the owner's handler may open a window, or close this
     // notification, which must not happen inside the bus's signal dispatch.
-    m_later.post([key, callback, balloonMessage] {
-        platform::common::WindowSlots::send(key.hWnd, callback, key.uID,
+    const TrayIconKey icon = key.icon;
+    m_later.post([icon, callback, balloonMessage] {
+        platform::common::WindowSlots::send(icon.hWnd, callback, icon.uID,
                                             static_cast<toolkit::LPARAM>(balloonMessage));
     });
 }
@@ -231,15 +337,15 @@ void DesktopNotifications::onSignal(GDBusConnection*, const gchar* sender, const
         g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
         const gchar* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
-        const std::optional<TrayIconKey> key = notifications->keyOf(id);
-        if (key && (std::strcmp(action, "default") == 0 || std::strcmp(action, kOpenAction) == 0)) {
+        const std::optional<Key> key = notifications->keyOf(id);
+        if (key && std::strcmp(action, "default") == 0) {
             notifications->report(*key, toolkit::NIN_BALLOONUSERCLICK);
         }
     } else if (std::strcmp(signal, "NotificationClosed") == 0 &&
                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
         guint32 reason = 0;
         g_variant_get(parameters, "(uu)", &id, &reason);
-        if (const std::optional<TrayIconKey> key = notifications->keyOf(id)) {
+        if (const std::optional<Key> key = notifications->keyOf(id)) {
             notifications->m_balloons.at(*key).id = 0;
             notifications->report(*key, toolkit::NIN_BALLOONHIDE);
         }

@@ -177,6 +177,10 @@ gboolean TopWindow::onFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
     if (window->m_attentionUntilActive) {
         window->requestAttention(false, false);
     }
+    // The window manager gives a top-level window the focus when it makes it the active one,
+    // whoever asked for it: the client, the user, the dock.
+    platform::common::WindowSlots::send(window->m_hWnd, toolkit::WM_ACTIVATE, toolkit::WA_ACTIVE,
+                                        0);
     return FALSE;
 }
 
