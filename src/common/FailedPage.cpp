@@ -26,18 +26,21 @@ void FailedPage::NavigateError(const toolkit::LoadFailure& failure) {
         NavigateComplete2(failure.url);
         return;
     }
-    // Only a web address can come back; another scheme (a link the engine has no handler for)
-    // would fail the same way every time.
-    const bool retried = failure.url.starts_with("http://") || failure.url.starts_with("https://");
-    const int retrySeconds = retried ? kRetrySeconds : 0;
-    if (failure.url != m_failedUrl) {
-        toolkit::platform().logEvent(failedPageLogLine(failure, retrySeconds));
+    // Only a page from the web is the client's to stand in for. Another scheme is no page of
+    // the help desk's (a link the engine has no handler for would fail the same way at every
+    // try), and the client's own page, where a platform shows it from a file, must not be
+    // answered with itself again and again.
+    if (!failure.url.starts_with("http://") && !failure.url.starts_with("https://")) {
+        return;
     }
-    m_failedUrl = retried ? failure.url : std::string();
-    m_browser.showHtml(failedPageHtml(failure, retrySeconds));
+    if (failure.url != m_failedUrl) {
+        toolkit::platform().logEvent(failedPageLogLine(failure, kRetrySeconds));
+    }
+    m_failedUrl = failure.url;
+    m_browser.showHtml(failedPageHtml(failure, kRetrySeconds));
     // One attempt at a time: the next is counted from this failure, so an attempt that takes
     // long to fail is never cut short by the next.
-    m_retry.setEnabled(retried);
+    m_retry.setEnabled(true);
 }
 
 void FailedPage::NavigateComplete2(const std::string&) {

@@ -67,20 +67,17 @@ std::string failedPageHtml(const toolkit::LoadFailure& failure, int retrySeconds
            "<style>body{font:13px sans-serif;margin:8px 16px 8px 8px}"
            "h1{font-size:15px;margin:0 0 6px}"
            "p{margin:4px 0;word-break:break-all}</style></head><body>" +
-           "<h1>无法打开页面</h1><p>" + why.chinese + "</p>" +
-           (retrySeconds > 0 ? "<p>每 " + seconds + " 秒自动重试一次；按 F5 立即重试。</p>" : "") +
-           "<div lang=\"en\"><h1>Page not available</h1><p>" + why.english + "</p>" +
-           (retrySeconds > 0
-                ? "<p>Trying again every " + seconds + " seconds; press F5 to try now.</p>"
-                : "") +
-           "</div></body></html>\n";
+           "<h1>无法打开页面</h1><p>" + why.chinese + "</p><p>每 " + seconds +
+           " 秒自动重试一次；按 F5 立即重试。</p>" +
+           "<div lang=\"en\"><h1>Page not available</h1><p>" + why.english +
+           "</p><p>Trying again every " + seconds + " seconds; press F5 to try now.</p></div>" +
+           "</body></html>\n";
 }
 
 std::string failedPageLogLine(const toolkit::LoadFailure& failure, int retrySeconds) {
-    const std::string line = "page not loaded: " + withoutQuery(failure.url) + " (" +
-                             reasonFor(failure, hostOf(failure.url)).log + ")";
-    return retrySeconds > 0 ? line + "; trying again every " + std::to_string(retrySeconds) + " s"
-                            : line;
+    return "page not loaded: " + withoutQuery(failure.url) + " (" +
+           reasonFor(failure, hostOf(failure.url)).log + "); trying again every " +
+           std::to_string(retrySeconds) + " s";
 }
 
 } // namespace common

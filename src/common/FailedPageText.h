@@ -20,8 +20,7 @@ std::string hostOf(const std::string& url);
 // The address without its query and fragment.
 std::string withoutQuery(const std::string& url);
 
-// The page a window shows for the failure; retrySeconds is how often it tries again, 0 for an
-// address it does not ask for again.
+// The page a window shows for the failure; retrySeconds is how often it tries again.
 std::string failedPageHtml(const toolkit::LoadFailure& failure, int retrySeconds);
 // The line for the support log.
 std::string failedPageLogLine(const toolkit::LoadFailure& failure, int retrySeconds);

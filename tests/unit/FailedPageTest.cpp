@@ -171,24 +171,26 @@ TEST(FailedPage, AReloadAsksForTheFailedPageAtOnceAndLeavesAWorkingPageToTheBrow
     EXPECT_EQ(f.sim.browser(window.hWnd())->navigations().size(), 2u);
 }
 
-TEST(FailedPage, AnAddressOfAnotherSchemeIsShownAsFailedButNotAskedForAgain) {
+TEST(FailedPage, AFailureOfAnotherSchemeIsLeftToTheBrowser) {
     ClientFixture f;
     f.sim.pageFailure = [](const std::string&) -> std::optional<LoadFailure> {
         return LoadFailure{"", LoadError::Other, 0};
     };
     PageWindow window;
-    f.sim.guard([&] {
-        window.show();
-        window.browser.Navigate("mailto:agent@desk.test");
-    });
-    f.sim.advance(1000);
-    ASSERT_EQ(f.sim.log().all<ShowHtml>().size(), 1u);
-    EXPECT_EQ(f.sim.log().all<ShowHtml>()[0]->html.find("F5"), std::string::npos);
-    ASSERT_EQ(logLines(f).size(), 1u);
-    EXPECT_EQ(logLines(f)[0], "page not loaded: mailto:agent@desk.test (the load failed)");
-    f.sim.advance(3 * common::kRetryMs);
-    EXPECT_EQ(f.sim.browser(window.hWnd())->navigations().size(), 1u);
-    EXPECT_FALSE(window.failed.reload());
+    // A link the engine has no handler for, and the client's own page where a platform shows
+    // it from a file: answering that one with itself would never end.
+    for (const char* url : {"mailto:agent@desk.test", "file:///C:/Temp/own-page.htm"}) {
+        SCOPED_TRACE(url);
+        f.sim.guard([&] {
+            window.show();
+            window.browser.Navigate(url);
+        });
+        f.sim.advance(3 * common::kRetryMs);
+        EXPECT_TRUE(f.sim.log().all<ShowHtml>().empty());
+        EXPECT_TRUE(logLines(f).empty());
+        EXPECT_FALSE(window.failed.reload());
+    }
+    EXPECT_EQ(f.sim.browser(window.hWnd())->navigations().size(), 2u);
 }
 
 TEST(FailedPageText, NamesTheHostAndTheReasonInBothLanguagesAndOffersNoWayPast) {
