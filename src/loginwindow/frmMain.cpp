@@ -9,6 +9,7 @@
 #include "toolkit/App.h"
 #include "toolkit/Platform.h"
 #include "tray/TrayPresence.h"
+#include "watch/TrayMeaning.h"
 
 namespace loginwindow {
 
@@ -40,6 +41,7 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
         }
     });
     m_balloon.whenLost([this] { m_notice.noticeLost(); });
+    m_tray.describeWith([this] { return watch::trayMeaning(m_duty.state(), Timer1.enabled()); });
     console.whenOpened([this] { m_notice.consoleOpened(); });
     WebBrowser1.setEvents(&m_browserEvents);
     console.whenShown([this] { m_notice.consoleShown(); });

@@ -87,6 +87,13 @@ public:
     // A log that cannot be written costs only the line; the call never fails.
     virtual void logEvent(const std::string& utf8) = 0;
 
+    // What the tray icon of (hWnd, uID) means now, in words (UTF-8), for a tray that reads an
+    // icon's meaning out apart from its tip, as a StatusNotifierItem host does after each new
+    // picture (IconAccessibleDesc). The platform keeps it for the icon, also for an icon not
+    // added yet or added again; a tray that reads only the tip (Windows') keeps nothing. The
+    // call never fails.
+    virtual void describeTrayIcon(HWND hWnd, UINT uID, const std::string& utf8) = 0;
+
     // Runs the message loop until the program ends.
     virtual void run() = 0;
     [[noreturn]] virtual void endNow() = 0;

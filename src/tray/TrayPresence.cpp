@@ -27,6 +27,7 @@ void TrayPresence::AddTrayIcon() {
     m_added = true;
     // A second add of an icon that the tray shows already is refused, and the icon stays.
     const bool shown = notify(toolkit::NIM_ADD, m_traydata) != 0 || m_inTray;
+    describe();
     addAnswered(shown);
 }
 
@@ -40,14 +41,28 @@ void TrayPresence::ModifyTrayIcon(toolkit::HICON icon, const std::string& tip) {
     modify(icon);
 }
 
-void TrayPresence::modify(toolkit::HICON icon) {
+bool TrayPresence::modify(toolkit::HICON icon) {
     common::TrayRecord record;
     common::FillTrayRecord(record, m_loginWindow, icon);
     if (m_tip) {
         record.szTip = common::tipText(*m_tip);
     }
     m_current = icon;
-    notify(toolkit::NIM_MODIFY, record);
+    describe();
+    return notify(toolkit::NIM_MODIFY, record) != 0;
+}
+
+void TrayPresence::describe() {
+    if (!m_meaning) {
+        return;
+    }
+    // Before the change of picture that goes with it, so that a host that reads the meaning
+    // on the new picture finds the new one.
+    std::string meaning = m_meaning();
+    if (meaning != m_described) {
+        toolkit::platform().describeTrayIcon(m_traydata.hWnd, m_traydata.uID, meaning);
+        m_described = std::move(meaning);
+    }
 }
 
 void TrayPresence::DeleteTrayIcon() {
@@ -58,8 +73,12 @@ void TrayPresence::taskbarCreated() {
     if (!m_added) {
         return;
     }
-    addAnswered(notify(toolkit::NIM_ADD, m_traydata) != 0);
-    modify(m_current);
+    const bool added = notify(toolkit::NIM_ADD, m_traydata) != 0;
+    // Any program can send the announcement, and a shell may send it while it still shows the
+    // icon: the add is then refused because the icon is there, and a modify that the shell
+    // takes says so. Only an icon that neither takes is out of the tray.
+    const bool modified = modify(m_current);
+    addAnswered(added || modified);
 }
 
 void TrayPresence::addAnswered(bool shown) {

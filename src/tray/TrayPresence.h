@@ -35,17 +35,22 @@ public:
     // without a tray refuses it, and a tray that appears later announces itself with a new
     // taskbar, whose add then goes through.
     bool inTray() const { return m_inTray; }
+    // What the icon means now, in words, asked at every add and change of the icon and handed
+    // to a tray that reads it out (Platform::describeTrayIcon) whenever it differs.
+    void describeWith(std::function<std::string()> meaning) { m_meaning = std::move(meaning); }
     // Runs once per run, when the login's add finds no notification area to show the icon.
     void whenNoTray(std::function<void()> listener) { m_noTray = std::move(listener); }
     // The registered message by which the shell announces a new taskbar; 0 before the add.
     toolkit::UINT taskbarCreatedMessage() const { return m_taskbarCreated; }
     // The taskbar was created anew and every icon in it is gone: a client whose icon had been
     // added puts it back, with the picture and tip of the moment, so the agent keeps alerts,
-    // console and Exit.
+    // console and Exit. An announcement while the icon is still shown (a forged one) leaves it
+    // in the tray.
     void taskbarCreated();
 
 private:
-    void modify(toolkit::HICON icon);
+    // True when the shell took the change: it shows the icon.
+    bool modify(toolkit::HICON icon);
 
     common::TrayRecord& m_traydata;
     toolkit::Form& m_loginWindow;
@@ -57,6 +62,11 @@ private:
     bool m_inTray = false;
     bool m_toldNoTray = false;
     std::function<void()> m_noTray;
+    std::function<std::string()> m_meaning;
+    // The meaning handed to the platform last.
+    std::optional<std::string> m_described;
+
+    void describe();
 
     // Whether the shell shows the icon after an add.
     void addAnswered(bool shown);

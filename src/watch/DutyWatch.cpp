@@ -1,5 +1,6 @@
 #include "DutyWatch.h"
 
+#include "HelpDeskAnswer.h"
 #include "toolkit/Platform.h"
 
 namespace watch {
@@ -7,7 +8,6 @@ namespace watch {
 namespace {
 
 constexpr std::string_view kLoginPage = "kflogin.asp";
-constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 bool answered(const toolkit::TransferOutcome& outcome) {
     return outcome.status >= 200 && outcome.status <= 299;
@@ -94,7 +94,11 @@ void DutyWatch::polled(const toolkit::TransferOutcome& outcome) {
     if (m_state == DutyState::None) {
         return;
     }
-    if (signedOutAnswer(outcome)) {
+    if (!outcome.failed() && !fromHelpDesk(outcome)) {
+        // Another site answered in the help desk's place (a network's sign-in page, a proxy's
+        // block page): the help desk has not been reached. Where is no business of a log.
+        m_fault = "answered " + std::to_string(outcome.status) + " from another site";
+    } else if (signedOutAnswer(outcome)) {
         contact(m_sentSinceLogin ? DutyState::SignedOut : m_state, describe(outcome));
     } else if (answered(outcome)) {
         contact(DutyState::OnDuty, describe(outcome));
@@ -109,6 +113,12 @@ void DutyWatch::contact(DutyState to, const std::string& reason) {
     m_contactTimer.setEnabled(false);
     m_contactTimer.setEnabled(true);
     m_fault.clear();
+    // The wall clock's time of this answer: the contact timer runs on the monotonic clock,
+    // which keeps still while the machine sleeps and whose tick may come late, so the time at
+    // which contact is found lost says nothing of when the last answer came.
+    toolkit::SYSTEMTIME now{};
+    toolkit::system().GetLocalTime(&now);
+    m_lastContact = twoDigits(now.wHour) + ":" + twoDigits(now.wMinute);
     if (m_state != to) {
         change(to, reason);
     }
@@ -131,15 +141,7 @@ void DutyWatch::change(DutyState to, const std::string& reason) {
                              " Orvanekf: " + nameOf(to) + " (" + reason + ")\n";
     sys.OutputDebugStringA(sys.toAnsi(line).c_str());
 
-    // Contact is lost only once the contact timer has run its whole interval since the last
-    // answer, so that answer came that long before now; every other change is an answer now.
-    int seconds = (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
-    if (to == DutyState::OutOfContact) {
-        seconds =
-            (seconds - static_cast<int>(kOutOfContactMs / 1000) + kSecondsPerDay) % kSecondsPerDay;
-    }
-    const DutyChange change{m_state, to,
-                            twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60)};
+    const DutyChange change{m_state, to, m_lastContact};
     m_state = to;
     m_changed(change);
 }

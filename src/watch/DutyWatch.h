@@ -1,11 +1,14 @@
 #pragma once
 
 // Whether the client is on duty, read from the poll's own outcome beside the alert rules, which
-// go on counting the body as before. One of three states from the first login on:
-// - on duty: the last poll got a 2xx answer (or the agent has just logged in);
+// are handed only what HelpDeskAnswer.h lets through. One of three states from the first login
+// on:
+// - on duty: the last poll got a 2xx answer of the help desk's own site (or the agent has just
+//   logged in);
 // - signed out: a poll was answered 401 or 403, or was redirected to the login page;
 // - out of contact: no 2xx answer and no signed-out answer for kOutOfContactMs or more: failed
-//   transfers, time-outs, 5xx, 404, or a poll that never ends.
+//   transfers, time-outs, 5xx, 404, answers of another site than the help desk's, or a poll
+//   that never ends.
 // Before the first login there is no duty state.
 //
 // Contract: everything runs on the user-interface thread. The collect step hands over the
@@ -69,6 +72,8 @@ private:
     Changed m_changed;
     toolkit::Timer m_contactTimer;
     DutyState m_state = DutyState::None;
+    // The local time, HH:MM, of the last answer that counted as contact (or of the login).
+    std::string m_lastContact;
     // What the last poll that got no answer ended with, since the last contact; "" for none.
     std::string m_fault;
     // False from a login until a poll goes out after it: the answer to a poll sent before the

@@ -1,6 +1,7 @@
 #include "PollCycle.h"
 
 #include "DutyWatch.h"
+#include "HelpDeskAnswer.h"
 #include "common/BaseAddress.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Text.h"
@@ -71,8 +72,8 @@ void PollCycle::collectStep() {
         const std::string answer = m_transfer.GetChunk(kAnswerBytes);
         const toolkit::TransferOutcome outcome = m_transfer.outcome();
         m_duty.polled(outcome);
-        // A login page is not a waiting visitor.
-        m_rules(signedOutAnswer(outcome) ? 0 : answer.size());
+        // A login page, an error page or another site's page is not a waiting visitor.
+        m_rules(alertLength(outcome, answer.size()));
         m_requestTimer.setEnabled(true);
         m_collectTimer.setEnabled(false);
     } catch (const std::exception&) {

@@ -3,8 +3,9 @@
 // The poll of the help desk: the request timer starts one GET of the poll query, the collect
 // timer waits for it to finish, reads up to 5000 bytes of the answer and hands its length to
 // the alert rules, then re-arms the request timer. Never more than one transfer is under way.
-// Beside the rules, the duty watch gets every transfer's outcome; an answer that says the agent
-// is signed out reaches the rules as empty.
+// Beside the rules, the duty watch gets every transfer's outcome. Only a 2xx answer of the help
+// desk's own site reaches the rules with its body; every other answer (signed out, an error
+// page, another site's page) reaches them as empty (HelpDeskAnswer.h).
 // Both steps trap every error: the step ends quietly where it failed and skips its timer
 // switches, so the same step runs again at its timer's next tick.
 

@@ -35,8 +35,8 @@ GIVE_UP_SECONDS = TOTAL_BOUND_SECONDS + 1.5
 # From the help desk behaving again to the alert: a poll that hit the fault runs out its bound,
 # then the next request waits a cycle and its answer is collected in the next one.
 ALERT_SECONDS = TOTAL_BOUND_SECONDS + 2 * CYCLE_SECONDS + 1
-# Faults whose answer has a body, which counts as something waiting whatever its status.
-ALERTING = {"huge", "endless", "status500", "status404"}
+# Faults whose 200 answer has a body, which counts as something waiting; an error page does not.
+ALERTING = {"huge", "endless"}
 # What may come and go in the client process across the table: a few descriptors of the main
 # loop and the browser; memory that WebKit's caches settle into.
 FILES_SLACK = 4
@@ -125,7 +125,7 @@ def scenario(run):
                     if poll.took() > GIVE_UP_SECONDS:
                         raise AssertionError(f"the client held a poll open for {poll.took():.1f} s")
             if mode in ALERTING:
-                # A body is something waiting, error page or not, as it always was.
+                # A 200 answer with a body is something waiting.
                 wait_for("the chime for the answer with a body",
                          lambda: len(recorder.sounds()) > chimes, 1)
                 desk.set_mode("quiet")
@@ -134,7 +134,7 @@ def scenario(run):
             else:
                 assert_not_blinking(tray, NOT_BLINKING_SECONDS)
                 if len(recorder.sounds()) != chimes:
-                    raise AssertionError("the client chimed for a failed poll")
+                    raise AssertionError("the client chimed for a failed poll or an error page")
             chimes = len(recorder.sounds())
             desk.set_mode("normal")
             begun = time.monotonic()

@@ -169,8 +169,11 @@ def check_contents(args):
             check(autostart.get(key) == desktop.get(key),
                   f"the autostart entry's {key} is {autostart.get(key)!r}, the menu entry's "
                   f"{desktop.get(key)!r}")
-        for key in ("Hidden", "OnlyShowIn", "NotShowIn", "TryExec", "X-GNOME-Autostart-enabled"):
+        for key in ("Hidden", "OnlyShowIn", "NotShowIn", "X-GNOME-Autostart-enabled"):
             check(key not in autostart, f"the autostart entry has {key}={autostart.get(key)}")
+        # Once the package is removed but not purged, the entry stays and starts nothing.
+        check(autostart.get("TryExec") == "orvanekf",
+              f"the autostart entry's TryExec is {autostart.get('TryExec')!r}, not 'orvanekf'")
         check_valid_entries(root / MENU_ENTRY, root / AUTOSTART[1:])
 
         shared = (root / SHARED_SETTINGS[1:]).read_text(encoding="utf-8")
@@ -303,6 +306,10 @@ def install_and_remove(args):
         for conffile in CONFFILES:
             check(os.path.exists(conffile),
                   f"{conffile} went with apt-get remove; only a purge removes it")
+        try_exec = desktop_entry(pathlib.Path(AUTOSTART)).get("TryExec")
+        check(shutil.which(try_exec, path=SYSTEM_PATH) is None,
+              f"the kept autostart entry's TryExec={try_exec} still finds a program after "
+              "apt-get remove: the session would start it")
     finally:
         # Purging leaves nothing of the package on the machine, whatever failed before.
         if status():

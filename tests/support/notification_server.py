@@ -12,7 +12,8 @@ Commands, one per line on standard input (arguments separated by single spaces):
                           notifications down)
   stop                    give the name up
   refuse                  answer every Notify from now on with an error
-  action ID KEY           the user chose an action: ActionInvoked(ID, KEY)
+  action ID KEY [TOKEN]   the user chose an action: ActionInvoked(ID, KEY), after
+                          ActivationToken(ID, TOKEN) where a token is given
   dismiss ID              the user closed it: NotificationClosed(ID, 2)
   quit
 Lines written on standard output:
@@ -49,6 +50,7 @@ XML = """
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>
 """
@@ -141,6 +143,8 @@ class Server:
         elif command == "refuse":
             self.refuse = True
         elif command == "action":
+            if len(words) > 3:
+                self.emit("ActivationToken", "(us)", (int(words[1]), words[3]))
             self.emit("ActionInvoked", "(us)", (int(words[1]), words[2]))
         elif command == "dismiss":
             number = int(words[1])

@@ -81,14 +81,17 @@ HttpAnswer answerFor(Poll poll) {
     return answer;
 }
 
-// The length the alert rules are to be handed for a poll: the body as read, except that the
-// login page of a signed-out answer counts as nothing waiting and a failed transfer has none.
+// The length the alert rules are to be handed for a poll: the body of a 2xx answer as read;
+// the login page of a signed-out answer, an error page and a failed transfer count as nothing
+// waiting.
 std::size_t handedLength(Poll poll) {
     switch (poll) {
     case Poll::Unauthorized:
     case Poll::Forbidden:
     case Poll::ToLoginPage:
     case Poll::Failed:
+    case Poll::Unavailable:
+    case Poll::NotFound:
         return 0;
     default:
         return answerFor(poll).body.size();
@@ -387,13 +390,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"failed for 15 s", Poll::Failed, 1, unreachable("08:01")},
                   {"failed on", Poll::Failed, kCycle / 2 + 2 * kCycle, unreachable("08:01")},
                   {"answered again", Poll::Ok, kCycle, kOnDuty}}},
-        Sequence{"ServerErrorsCountAsBodiesAndAsNoContact",
-                 {{"503 with a page: an alert, as ever", Poll::Unavailable, kCycle, kAlert},
-                  {"503 for 15 s: out of contact, the alert runs unseen", Poll::Unavailable,
-                   4 * kCycle, unreachable("08:00")},
-                  {"answered with something waiting", Poll::Waiting, kCycle, kAlert},
-                  {"404 for 15 s", Poll::NotFound, 5 * kCycle, unreachable("08:00")},
-                  {"answered with nothing waiting", Poll::Ok, kCycle, kOnDuty}}},
+        Sequence{
+            "ServerErrorsAreNoVisitorAndNoContact",
+            {{"503 with a page: no alert", Poll::Unavailable, kCycle, kOnDuty},
+             {"503 for 15 s: out of contact", Poll::Unavailable, 4 * kCycle, unreachable("08:00")},
+             {"answered with something waiting", Poll::Waiting, kCycle, kAlert},
+             {"404 for 15 s", Poll::NotFound, 5 * kCycle, unreachable("08:00")},
+             {"answered with nothing waiting", Poll::Ok, kCycle, kOnDuty}}},
         Sequence{"AHungPollIsOutOfContactWhileItHangs",
                  {{"something waits", Poll::Waiting, kCycle, kAlert},
                   {"a poll hangs for 12 s", Poll::Hung, 4 * kCycle, kAlert},
@@ -458,8 +461,34 @@ TEST(DutyWatch, EachChangeWritesOneLineWithTheLocalTimeAndTheReason) {
         "2026-12-21 08:00:44 Orvanekf: on duty (answered 200)\n",
         "2026-12-21 08:00:47 Orvanekf: signed out (answered 401)\n"};
     EXPECT_EQ(lines, expected);
-    // The time is asked once for each change, and never while nothing changes.
-    EXPECT_EQ(f.sim.log().all<GetLocalTime>().size(), expected.size());
+    // The time is asked for each answer that counts as contact (the last one's time is the
+    // one out of contact names) and for each change's line, never for a poll without one: out
+    // of contact once, then the login page, the 200 and the 401 each an answer and a change.
+    EXPECT_EQ(f.sim.log().all<GetLocalTime>().size(), 1u + 3u * 2u);
+}
+
+TEST(DutyWatch, TheLastContactIsTheWallClocksTimeOfTheLastAnswerEvenAcrossASuspend) {
+    ClientFixture f;
+    Poll poll = Poll::Ok;
+    f.sim.responder = [&](const std::string&) { return answerFor(poll); };
+    ASSERT_TRUE(f.startAndLogin());
+    f.sim.advance(10 * kCycle); // answered until 08:00:32
+    // The machine sleeps for an hour and wakes on a network without the help desk. The
+    // monotonic clock that the timers run on kept still meanwhile.
+    f.sim.wallClockAheadMs = 60 * 60 * 1000;
+    poll = Poll::Failed;
+    f.sim.advance(6 * kCycle);
+    ASSERT_EQ(f.client->frmMain.duty().state(), DutyState::OutOfContact);
+    ASSERT_EQ(f.sim.trayIcons().size(), 1u);
+    EXPECT_EQ(f.sim.trayIcons().begin()->second.tip, unreachableSince("08:00"));
+    ASSERT_EQ(f.sim.balloons().size(), 1u);
+    EXPECT_NE(f.sim.balloons().begin()->second.text.find("No answer since 08:00:"),
+              std::string::npos)
+        << f.sim.balloons().begin()->second.text;
+    // The line for support has the time of the change itself.
+    EXPECT_EQ(f.sim.log().all<OutputDebugStringA>().back()->text.value_or(""),
+              "2026-12-21 09:00:47 Orvanekf: out of contact (no answer for 15 s, the last poll "
+              "transfer failed)\n");
 }
 
 TEST(DutyWatch, AFailureBeforeContactIsLostIsNamedInTheLine) {

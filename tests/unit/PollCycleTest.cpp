@@ -162,6 +162,93 @@ TEST_F(Poll, AnErrorInTheSoundCallLeavesTheCollectTimerOnAndTheNextTickPlaysAgai
     EXPECT_EQ(sounds(), 2);
 }
 
+// The help desk's site split where a test changes one part: "http", "localhost", "/Lumrek/".
+struct Site {
+    std::string scheme;
+    std::string host;
+    std::string folder;
+};
+std::string upper(std::string text) {
+    for (char& c : text) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
+
+Site helpDeskSite() {
+    const std::string base = common::baseAddress();
+    const std::size_t hostStart = base.find("://") + 3;
+    const std::size_t folder = base.find('/', hostStart);
+    return {base.substr(0, hostStart - 3), base.substr(hostStart, folder - hostStart),
+            base.substr(folder)};
+}
+
+TEST(PollAnswer, OnlyATwoHundredAnswerOfTheHelpDesksOwnSiteReachesTheAlertRules) {
+    const Site desk = helpDeskSite();
+    const std::string elsewhere = "/portal/login?redirect=" + desk.host;
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        std::string finalUrl;  // "" where the poll's own address answered
+        std::size_t handed;    // the length the alert rules are handed
+        watch::DutyState duty; // after 20 s of such answers
+    };
+    const std::string page = "<html><h1>Bad Gateway</h1></html>";
+    const std::string waiting = "v1 m1\n";
+    using watch::DutyState;
+    const std::vector<Case> cases = {
+        {"200, something waiting", 200, waiting, "", waiting.size(), DutyState::OnDuty},
+        {"200, nothing waiting", 200, "", "", 0, DutyState::OnDuty},
+        {"204 without a body", 204, "", "", 0, DutyState::OnDuty},
+        {"203 with a body", 203, waiting, "", waiting.size(), DutyState::OnDuty},
+        {"a redirect to another page of the help desk", 200, waiting,
+         common::pageAddress("l2.asp?jsuserid=7"), waiting.size(), DutyState::OnDuty},
+        {"the help desk's host in capitals", 200, waiting,
+         desk.scheme + "://" + upper(desk.host) + desk.folder + "l.asp", waiting.size(),
+         DutyState::OnDuty},
+        {"404 page", 404, "<h1>Not Found</h1>", "", 0, DutyState::OutOfContact},
+        {"404 without a body", 404, "", "", 0, DutyState::OutOfContact},
+        {"500 page", 500, page, "", 0, DutyState::OutOfContact},
+        {"502 page of a gateway", 502, page, "", 0, DutyState::OutOfContact},
+        {"503 page of a gateway", 503, page, "", 0, DutyState::OutOfContact},
+        {"503 without a body", 503, "", "", 0, DutyState::OutOfContact},
+        {"a redirect that names no address", 302, page, "", 0, DutyState::OutOfContact},
+        {"401 with a body", 401, page, "", 0, DutyState::SignedOut},
+        {"a guest network's sign-in page", 200, page, "http://wifi-portal.test" + elsewhere, 0,
+         DutyState::OutOfContact},
+        {"the help desk's host on another port", 200, waiting,
+         desk.scheme + "://" + desk.host + ":8081" + desk.folder + "l.asp", 0,
+         DutyState::OutOfContact},
+        {"the help desk's host on another scheme", 200, waiting,
+         (desk.scheme == "https" ? "http://" : "https://") + desk.host + desk.folder + "l.asp", 0,
+         DutyState::OutOfContact},
+        {"a user name that looks like the help desk", 200, waiting,
+         "http://" + desk.host + "@proxy.test" + elsewhere, 0, DutyState::OutOfContact},
+        {"the help desk's login page on another site", 200, page,
+         "http://proxy.test" + desk.folder + "kflogin.asp", 0, DutyState::OutOfContact},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientFixture f;
+        f.sim.responder = [&c](const std::string&) {
+            platform::sim::HttpAnswer answer;
+            answer.status = c.status;
+            answer.body = c.body;
+            answer.finalUrl = c.finalUrl;
+            return answer;
+        };
+        ASSERT_TRUE(f.startAndLogin());
+        f.sim.advance(3000); // the first answer is read
+        const watch::AlertState& alert = f.client->frmMain.alert;
+        EXPECT_EQ(static_cast<std::size_t>(alert.smlan), c.handed);
+        EXPECT_EQ(f.client->frmMain.Timer1.enabled(), c.handed > 0);
+        f.sim.advance(20000);
+        EXPECT_EQ(f.sim.log().all<sndPlaySoundA>().size(), c.handed > 0 ? 1u : 0u);
+        EXPECT_EQ(f.client->frmMain.duty().state(), c.duty);
+    }
+}
+
 TEST(PollAddress, EndsInTheQueryKeyAndEncodesAnyValue) {
     EXPECT_EQ(watch::pollAddress(""), kPollAddress);
     EXPECT_EQ(watch::pollAddress("  agent7  "), kPollAddress + "agent7");

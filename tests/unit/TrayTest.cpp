@@ -2,6 +2,7 @@
 
 #include "ClientFixture.h"
 #include "common/TrayRecord.h"
+#include "watch/TrayMeaning.h"
 
 namespace app::test {
 namespace {
@@ -137,6 +138,81 @@ TEST(Taskbar, ARecreatedTaskbarGetsTheIconBackWithThePictureOfTheMoment) {
     // Its mouse events reach the client again.
     f.sim.trayMouse(toolkit::WM_LBUTTONDBLCLK);
     EXPECT_EQ(f.consoleBrowser()->navigations().size(), 2u);
+}
+
+TEST(Taskbar, AnAnnouncementWhileTheIconStillShowsLeavesItInTheTray) {
+    // Any program may broadcast the message, and a shell may send it while it keeps its icons:
+    // the add is refused because the icon is there. Neither is a desktop without a tray.
+    for (const bool windowsLike : {true, false}) {
+        SCOPED_TRACE(windowsLike ? "a balloon needs the icon" : "a notification needs none");
+        ClientFixture f;
+        f.sim.balloonsNeedTheIcon = windowsLike;
+        ASSERT_TRUE(f.startAndLogin());
+        f.sim.guard([&] { f.client->tray.ModifyTrayIcon(f.client->Form1.icon()); });
+        f.sim.broadcast("TaskbarCreated");
+        EXPECT_TRUE(f.client->tray.inTray());
+        EXPECT_TRUE(f.sim.balloons().empty()) << "no notice of a missing tray";
+        ASSERT_EQ(f.sim.trayIcons().size(), 1u);
+        EXPECT_EQ(f.sim.trayIcons().begin()->second.hIcon, f.client->Form1.icon());
+        // A real re-creation after it still puts the icon back.
+        f.sim.recreateTaskbar();
+        EXPECT_TRUE(f.client->tray.inTray());
+        EXPECT_EQ(f.sim.trayIcons().size(), 1u);
+    }
+}
+
+TEST(TrayMeaning, TheIconsMeaningInWordsFollowsWhatThePictureShows) {
+    ClientFixture f;
+    platform::sim::HttpAnswer answer;
+    f.sim.responder = [&](const std::string&) { return answer; };
+    ASSERT_TRUE(f.startAndLogin());
+    const auto said = [&] {
+        std::vector<std::string> texts;
+        for (const platform::sim::TrayIconDescribed* e :
+             f.sim.log().all<platform::sim::TrayIconDescribed>()) {
+            EXPECT_EQ(e->hWnd, f.loginHandle());
+            EXPECT_EQ(e->uID, 1u);
+            texts.push_back(e->text);
+        }
+        return texts;
+    };
+    // Each step is two poll cycles or more, so that its answers have been read and acted on.
+    struct Step {
+        const char* what;
+        int status;
+        std::string body;
+        platform::sim::Millis ms;
+        std::vector<std::string> meanings; // said during the step, in order
+    };
+    const Step steps[] = {
+        {"a visitor waits", 200, "v1 m1", 6000, {watch::kMeaningVisitor}},
+        {"served", 200, "", 6000, {watch::kMeaningNormal}},
+        {"signed out", 401, "", 6000, {watch::kMeaningSignedOut}},
+        // On duty again, the normal picture comes back first; the blinking follows.
+        {"a visitor waits, signed in again",
+         200,
+         "v1 m1",
+         6000,
+         {watch::kMeaningNormal, watch::kMeaningVisitor}},
+        // A failed poll is an empty answer: the alert ends, and 15 s later contact is lost.
+        {"the help desk goes",
+         toolkit::TransferOutcome::kTransferFailed,
+         "",
+         18000,
+         {watch::kMeaningNormal, watch::kMeaningOutOfContact}},
+        {"back, nothing waiting", 200, "", 6000, {watch::kMeaningNormal}},
+    };
+    std::vector<std::string> expected = {watch::kMeaningNormal}; // at the login's add
+    EXPECT_EQ(said(), expected);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        answer.status = step.status;
+        answer.body = step.body;
+        f.sim.advance(step.ms);
+        expected.insert(expected.end(), step.meanings.begin(), step.meanings.end());
+        // Said once for each change of meaning, never again for each blink.
+        EXPECT_EQ(said(), expected);
+    }
 }
 
 TEST(Taskbar, BeforeTheLoginNothingIsAdded) {

@@ -28,7 +28,7 @@ from orvanekf_test.machine import machine_lock
 from orvanekf_test.checks import Failure, check
 from orvanekf_test.client import CONSOLE_CAPTION, LOGIN_CAPTION, TWIPS_PER_PIXEL
 from orvanekf_test import wine_registry
-from orvanekf_test.waiting import eventually
+from orvanekf_test.waiting import PATIENCE_SECONDS, eventually
 from orvanekf_test.window_probe import (WINDOW_CLASS, WM_CLOSE, WM_ENDSESSION, WM_KEYDOWN,
                                         WM_QUERYENDSESSION, Watch, parse_window)
 
@@ -416,9 +416,10 @@ def settings_address(case, address):
         ini.write("[Server]\nAddress=%s\n" % address)
 
 
-def login_page_at(desk, case, address, seconds=30):
+def login_page_at(desk, case, address, seconds=PATIENCE_SECONDS):
     """Starts the client with the address in its settings file; true when the desk got the
-    login page's request."""
+    login page's request. The wait for a request that must come is the tests' patience: on a
+    busy machine Wine's start and the TLS handshake took longer than 30 s."""
     settings_address(case, address)
     client = case.start_client()
     reached = eventually(lambda: "/Lumrek/kflogin.asp" in desk.requests, seconds)

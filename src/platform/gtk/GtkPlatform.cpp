@@ -123,13 +123,14 @@ void GtkPlatform::claimClientBusName() {
     if (!m_guiStarted || m_clientBusName || !m_instanceLock->heldHere()) {
         return;
     }
-    m_clientBusName = std::make_unique<ClientBusName>([this](const std::string& message) {
-        // The message's number in this process, which need not be the sender's.
-        const toolkit::UINT msg = m_system->RegisterWindowMessageA(message.c_str());
-        if (msg != 0) {
-            sendToAllWindows(msg, 0, 0);
-        }
-    });
+    m_clientBusName = std::make_unique<ClientBusName>(
+        [this](const std::string& message, const ActivationTokens& tokens) {
+            // The message's number in this process, which need not be the sender's.
+            const toolkit::UINT msg = m_system->RegisterWindowMessageA(message.c_str());
+            if (msg != 0) {
+                withActivationToken(tokens, [&] { sendToAllWindows(msg, 0, 0); });
+            }
+        });
 }
 
 std::string GtkPlatform::sharedSettingsFile() {
@@ -286,6 +287,11 @@ void GtkPlatform::run() {
 toolkit::BOOL GtkPlatform::showNotice(toolkit::NoticeKind kind,
                                       toolkit::NOTIFYICONDATAA_V2* balloon) {
     return m_system->balloon(DesktopNotifications::kindOf(kind), balloon);
+}
+
+void GtkPlatform::describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) {
+    startGui();
+    m_tray->describe({hWnd, uID}, utf8);
 }
 
 // Until the log file exists, support lines go where the duty lines go: standard error.

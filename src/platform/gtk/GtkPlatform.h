@@ -84,6 +84,7 @@ public:
     void logEvent(const std::string& utf8) override;
     // Runs the main loop until the last top-level window is gone, as a program of the
     // client's toolkit ends when its last form unloads.
+    void describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) override;
     void run() override;
     [[noreturn]] void endNow() override;
 

@@ -356,7 +356,9 @@ toolkit::LRESULT GtkSystem::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UIN
     if (name == m_messageNames.end() || !m_platform.otherCopyRuns()) {
         return 1;
     }
-    return ClientBusName::deliverTo(name->second, timeoutMs) ? 1 : 0;
+    return ClientBusName::deliverTo(name->second, ActivationTokens::fromEnvironment(), timeoutMs)
+               ? 1
+               : 0;
 }
 
 toolkit::BOOL GtkSystem::FlashWindowEx(toolkit::FLASHWINFO* info) {

@@ -225,6 +225,9 @@ void describe(std::ostream& out, const OutputDebugStringA& e) {
 void describe(std::ostream& out, const LogEvent& e) {
     Fields(out, e.kName)("text", e.text);
 }
+void describe(std::ostream& out, const TrayIconDescribed& e) {
+    Fields(out, e.kName)("hWnd", e.hWnd)("uID", e.uID)("text", e.text);
+}
 void describe(std::ostream& out, const GetLocalTime& e) {
     Fields(out, e.kName);
 }

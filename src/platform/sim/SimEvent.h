@@ -281,6 +281,14 @@ struct LogEvent {
     std::string text;
     bool operator==(const LogEvent&) const = default;
 };
+// What the client said its tray icon means now (UTF-8).
+struct TrayIconDescribed {
+    static constexpr std::string_view kName = "TrayIconDescribed";
+    toolkit::HWND hWnd = 0;
+    toolkit::UINT uID = 0;
+    std::string text;
+    bool operator==(const TrayIconDescribed&) const = default;
+};
 // The record is the call's to fill, so the event holds nothing of it.
 struct GetLocalTime {
     static constexpr std::string_view kName = "GetLocalTime";
@@ -330,7 +338,7 @@ using Event =
                  RegQueryValueExA, RegCloseKey, sndPlaySoundA, GetVersionExA, GetComputerNameA,
                  GetCurrentProcess, OpenProcessToken, LookupPrivilegeValueA, AdjustTokenPrivileges,
                  ExitWindowsEx, Shell_NotifyIconA_V2, FlashWindowEx, SendMessageTimeoutA,
-                 BalloonClicked, OutputDebugStringA, LogEvent, GetLocalTime>;
+                 BalloonClicked, OutputDebugStringA, LogEvent, TrayIconDescribed, GetLocalTime>;
 
 // The place of K among the kinds of V; the number of kinds when K is none of them.
 template <typename K, typename... Kinds>

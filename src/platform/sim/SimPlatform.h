@@ -159,6 +159,10 @@ public:
     std::string computerName = "AGENT-PC";
     toolkit::LUID shutdownPrivilege{0x13, 0};
     bool soundCallFails = false;
+    // How far the wall clock (GetLocalTime) runs ahead of the virtual clock: the time the
+    // machine slept, which a suspend adds to the one and not to the other, as a monotonic
+    // clock keeps still while the machine sleeps.
+    Millis wallClockAheadMs = 0;
     // Whether a notification area can show icons: without one every NIM_ADD is refused. A tray
     // that appears later is a taskbar created anew (recreateTaskbar).
     bool trayAvailable = true;
@@ -232,6 +236,9 @@ public:
     toolkit::BOOL showNotice(toolkit::NoticeKind kind,
                              toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override { record(LogEvent{utf8}); }
+    void describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const std::string& utf8) override {
+        record(TrayIconDescribed{hWnd, uID, utf8});
+    }
     void run() override {}
     [[noreturn]] void endNow() override;
 

@@ -382,7 +382,7 @@ void SimSystem::OutputDebugStringA(const char* line) {
 void SimSystem::GetLocalTime(toolkit::SYSTEMTIME* time) {
     m_platform.record(sim::GetLocalTime{});
     // The virtual clock starts at 08:00 on the day of the first test run.
-    const auto now = m_platform.clock().now();
+    const auto now = m_platform.clock().now() + m_platform.wallClockAheadMs;
     const auto minutes = 8 * 60 + now / 60000;
     *time = {2026,
              12,

@@ -68,6 +68,9 @@ public:
     toolkit::BOOL showNotice(toolkit::NoticeKind kind,
                              toolkit::NOTIFYICONDATAA_V2* balloon) override;
     void logEvent(const std::string& utf8) override;
+    // The shell reads the icon's tip and nothing else; the first form of the record has no
+    // field for more.
+    void describeTrayIcon(toolkit::HWND, toolkit::UINT, const std::string&) override {}
     void run() override;
     [[noreturn]] void endNow() override;
 

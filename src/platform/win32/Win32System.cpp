@@ -2,6 +2,7 @@
 
 #include "ProcedureBridge.h"
 #include "WideText.h"
+#include "Win32Window.h"
 
 #include <commctrl.h>
 #include <mmsystem.h>
@@ -86,13 +87,37 @@ toolkit::BOOL Win32System::Shell_NotifyIconA(toolkit::DWORD message,
     return ::Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(data));
 }
 
+namespace {
+
+// A broadcast of the client's is how a second start asks the running copy to show itself. The
+// system lets a process bring a window to the front only while it is the foreground process or
+// was allowed to by the one that is; the second start, just started by the agent, is, and the
+// running copy in the tray is not. So the broadcast first hands the right on to every other
+// process with a window of the client's class.
+void allowOtherCopiesToTheFront() {
+    const DWORD self = GetCurrentProcessId();
+    for (HWND window = FindWindowExW(nullptr, nullptr, Win32Window::kClassName, nullptr); window;
+         window = FindWindowExW(nullptr, window, Win32Window::kClassName, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != 0 && process != self) {
+            AllowSetForegroundWindow(process);
+        }
+    }
+}
+
+} // namespace
+
 toolkit::LRESULT Win32System::SendMessageTimeoutA(toolkit::HWND hWnd, toolkit::UINT msg,
                                                   toolkit::WPARAM wParam, toolkit::LPARAM lParam,
                                                   toolkit::UINT flags, toolkit::UINT timeoutMs,
                                                   toolkit::DWORD_PTR* result) {
     // The toolkit's handles are the system's numbers, HWND_BROADCAST's 0xFFFF included.
-    return ::SendMessageTimeoutA(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hWnd)), msg,
-                                 wParam, lParam, flags, timeoutMs,
+    const HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hWnd));
+    if (target == HWND_BROADCAST) {
+        allowOtherCopiesToTheFront();
+    }
+    return ::SendMessageTimeoutA(target, msg, wParam, lParam, flags, timeoutMs,
                                  reinterpret_cast<PDWORD_PTR>(result));
 }
 

@@ -284,6 +284,7 @@ bool Win32Transfer::receive(Shared& shared, HINTERNET session, std::wstring url,
         if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
             return false;
         }
+        shared.answered = true;
         if (!wellFormed(request.get())) {
             return false;
         }
@@ -375,11 +376,12 @@ bool Win32Transfer::stillExecuting() const {
     if (m_shared->finished || m_shared->abandoned) {
         return false;
     }
-    if (GetTickCount64() < m_shared->deadline) {
+    const std::uint64_t now = GetTickCount64();
+    if (now < m_shared->deadline && (m_shared->answered || now < m_shared->firstByteDeadline)) {
         return true;
     }
-    // The total bound has passed: the transfer has failed, whatever its worker still finishes,
-    // which ends on its own a moment later.
+    // A bound has passed: the transfer has failed, whatever its worker still finishes, which
+    // ends on its own a moment later.
     const std::lock_guard lock(m_shared->mutex);
     m_shared->abandoned = true;
     m_shared->body.clear();

@@ -11,8 +11,11 @@
 // calls it gives WinINet's time-outs no more than what is left of the bound that applies (the
 // connect bound, the first-byte bound, the total bound), so that no call of the worker returns
 // after the total bound; it checks the low-speed limit between reads and follows redirects
-// itself, so that it can count them and check their scheme. The user-interface thread only looks
-// at the clock: once the total bound has passed the transfer has ended as a failed one for the
+// itself, so that it can count them and check their scheme. WinINet's receive time-out counts
+// from each receive, and through a proxy the send receives the proxy's answer to CONNECT
+// first, after which the help desk's answer would have a whole time-out anew; so the
+// user-interface thread also looks at the clock: once the first-byte bound has passed with no
+// answer begun, or the total bound has passed, the transfer has ended as a failed one for the
 // client, and what the worker still finishes is dropped.
 //
 // Who owns what: the worker alone opens, uses and closes the transfer's handles, so no handle is
@@ -91,6 +94,10 @@ private:
         toolkit::TransferOutcome outcome;
         // Set by the user-interface thread: the client wants nothing more of this transfer.
         std::atomic<bool> abandoned{false};
+        // Set by the worker once the first answer's status line is there: the help desk's own
+        // (or a redirect's), never a proxy's answer to CONNECT, which WinINet reads inside
+        // the same send.
+        std::atomic<bool> answered{false};
         // The worker has ended the transfer; body and outcome are final.
         std::atomic<bool> finished{false};
     };

@@ -9,7 +9,7 @@ namespace platform::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"OrvanekfForm";
+constexpr const wchar_t* kClassName = Win32Window::kClassName;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = 0;
 

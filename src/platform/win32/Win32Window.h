@@ -16,6 +16,9 @@ class Win32Platform;
 // soon as the window is active.
 class Win32Window final : public toolkit::NativeWindow {
 public:
+    // The one window class of every form, the same in every copy of the client.
+    static constexpr wchar_t kClassName[] = L"OrvanekfForm";
+
     Win32Window(Win32Platform& platform, const toolkit::WindowSpec& spec,
                 toolkit::WindowSink& sink);
     ~Win32Window() override;

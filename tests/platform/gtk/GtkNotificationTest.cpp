@@ -35,6 +35,10 @@ toolkit::LRESULT recordingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::W
                                toolkit::LPARAM lParam) {
     if (msg == kCallback) {
         g_seen.push_back({msg, wParam, lParam});
+        if (lParam == toolkit::NIN_BALLOONUSERCLICK) {
+            // As a click opens the console: in front (a hidden window stays so).
+            toolkit::system().SetForegroundWindow(hWnd);
+        }
     }
     return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
 }
@@ -189,6 +193,29 @@ TEST_F(Notifications, TheServersClickAndOpenReachTheOwnerAndItsCloseToo) {
     EXPECT_NE(balloon(record("t", "after")), 0);
     EXPECT_EQ(server.waitFor("notify "), notifyLine(2, 0, "t", "after"))
         << "a closed notification is not replaced";
+}
+
+TEST_F(Notifications, AnActionsActivationTokenReachesThePresentCallOfTheWindowItOpens) {
+    startServer();
+    owner.show();
+    unsigned long window = 0;
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return (window = findWindow("Balloon owner")) != 0; }, 5000));
+    ASSERT_NE(balloon(record("t", "text")), 0);
+    ASSERT_FALSE(server.waitFor("notify ").empty());
+    const auto clicked = [&](const std::string& command) {
+        g_seen.clear();
+        server.send(command);
+        EXPECT_TRUE(harness->pumpUntil([&] { return !reports().empty(); }, 5000)) << command;
+        return property(window, "_NET_STARTUP_ID");
+    };
+    const std::string first = clicked("action 1 default token-for-1");
+    EXPECT_NE(first.find("\"token-for-1\""), std::string::npos) << first;
+    // A token the server sent for another notification belongs to another click: this one
+    // asks with the display server's time.
+    server.send("action 9 other token-for-9");
+    const std::string second = clicked("action 1 default");
+    EXPECT_EQ(second.find("token-for-9"), std::string::npos) << second;
 }
 
 TEST_F(Notifications, SignalsFromAnyoneButTheServerAreIgnored) {

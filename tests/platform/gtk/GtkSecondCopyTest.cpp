@@ -32,6 +32,8 @@ toolkit::LRESULT recordingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::W
                                toolkit::LPARAM lParam) {
     if (msg >= 0xC000) {
         g_seen.push_back({hWnd, msg});
+        // As the login window answers a second start: in front (a hidden window stays so).
+        toolkit::system().SetForegroundWindow(hWnd);
         return kAnswer;
     }
     return toolkit::system().CallWindowProcA(g_previous, hWnd, msg, wParam, lParam);
@@ -39,7 +41,8 @@ toolkit::LRESULT recordingProc(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::W
 
 class TestForm : public toolkit::Form {
 public:
-    TestForm() : toolkit::Form({"Copy probe", 3000, 2000, toolkit::IconId::Normal}) {
+    explicit TestForm(const char* caption = "Copy probe")
+        : toolkit::Form({caption, 3000, 2000, toolkit::IconId::Normal}) {
         toolkit::System& sys = toolkit::system();
         g_previous = sys.GetWindowLongA(hWnd(), toolkit::GWL_WNDPROC);
         sys.SetWindowLongA(hWnd(), toolkit::GWL_WNDPROC,
@@ -104,8 +107,9 @@ protected:
         }
         return output;
     }
-    std::vector<std::string> probe(const std::string& timeoutMs) {
-        return {ORVANEKF_BROADCAST_PROBE, kShowYourself, timeoutMs};
+    std::vector<std::string> probe(const std::string& timeoutMs,
+                                   const std::string& message = kShowYourself) {
+        return {ORVANEKF_BROADCAST_PROBE, message, timeoutMs};
     }
     std::size_t seen(toolkit::HWND hWnd) const {
         return static_cast<std::size_t>(std::count_if(g_seen.begin(), g_seen.end(), [&](Seen s) {
@@ -126,6 +130,68 @@ TEST_F(SecondCopy, ItsBroadcastReachesEveryWindowOfTheRunningCopyByTheMessagesNa
     EXPECT_EQ(seen(form.hWnd()), 1u);
     EXPECT_EQ(seen(other.hWnd()), 1u);
     EXPECT_EQ(g_seen.size(), 2u) << "no other message";
+}
+
+TEST_F(SecondCopy, AnyOtherMessageNameIsRefusedReachesNoWindowAndRegistersNothing) {
+    becomeTheRunningCopy();
+    toolkit::System& sys = toolkit::system();
+    const toolkit::UINT before = sys.RegisterWindowMessageA("Orvanekf.Before");
+    // A forged new taskbar would have the client believe its tray had gone.
+    for (const std::string& name : {std::string("TaskbarCreated"), std::string("Orvanekf.Forged"),
+                                    std::string("orvanekf.showyourself ")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(finish(probe("2000", name), true), "second 0");
+    }
+    // Any program on the bus, with the method's own arguments.
+    const std::string forged =
+        finish({"gdbus", "call", "--session", "--dest", ClientBusName::kName, "--object-path",
+                ClientBusName::kPath, "--method",
+                std::string(ClientBusName::kInterface) + ".Deliver", "TaskbarCreated", "{}"},
+               true);
+    EXPECT_EQ(forged, "") << "gdbus prints a reply only to a call that was taken";
+    harness->pump(200);
+    EXPECT_TRUE(g_seen.empty());
+    // No name was registered in between.
+    EXPECT_EQ(sys.RegisterWindowMessageA("Orvanekf.After"), before + 1);
+    // The request to show the client still goes through.
+    EXPECT_EQ(finish(probe("2000"), true), "second 1");
+    ASSERT_TRUE(harness->pumpUntil([&] { return seen(form.hWnd()) == 1; }, 5000));
+}
+
+TEST_F(SecondCopy, ItsActivationTokenReachesTheRunningCopysPresentCall) {
+    becomeTheRunningCopy();
+    TestForm shown("Presented probe");
+    shown.show();
+    unsigned long window = 0;
+    ASSERT_TRUE(harness->pumpUntil([&] { return (window = findWindow("Presented probe")) != 0; },
+                                   kPatienceMs));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string presented; // the startup id the X11 window is presented with
+    };
+    const std::vector<Case> cases = {
+        {"a launcher's startup id",
+         {{"DESKTOP_STARTUP_ID", "launcher-1_TIME4242"}},
+         "launcher-1_TIME4242"},
+        {"a Wayland token alone", {{"XDG_ACTIVATION_TOKEN", "wayland-token-2"}}, "wayland-token-2"},
+        {"both: X11 takes its own",
+         {{"XDG_ACTIVATION_TOKEN", "wayland-token-3"}, {"DESKTOP_STARTUP_ID", "launcher-3"}},
+         "launcher-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_seen.clear();
+        EXPECT_EQ(finish(probe("2000"), true, c.env), "second 1");
+        ASSERT_TRUE(harness->pumpUntil([&] { return seen(shown.hWnd()) == 1; }, 5000));
+        EXPECT_TRUE(harness->pumpUntil(
+            [&] {
+                return property(window, "_NET_STARTUP_ID").find('"' + c.presented + '"') !=
+                       std::string::npos;
+            },
+            5000))
+            << property(window, "_NET_STARTUP_ID");
+    }
 }
 
 TEST_F(SecondCopy, ARunningCopyThatDoesNotAnswerInTimeGivesZero) {

@@ -166,8 +166,25 @@ TEST_F(StatusNotifier, TheItemDescribesItselfAsTheHostsReadIt) {
         const char* property;
         const char* reply;
     };
+    toolkit::platform().describeTrayIcon(owner.hWnd(), kIconId, "有访客等待 - Visitor waiting");
+    // Every property that GNOME's AppIndicator extension, Plasma and XFCE's plugin read: none
+    // may answer with an error.
     const Case cases[] = {
         {"Category", R"(reply ["ApplicationStatus"])"},
+        {"WindowId", "reply [0]"},
+        {"IconThemePath", R"(reply [""])"},
+        {"OverlayIconName", R"(reply [""])"},
+        {"OverlayIconPixmap", "reply [[]]"},
+        {"AttentionIconName", R"(reply [""])"},
+        {"AttentionIconPixmap", "reply [[]]"},
+        {"AttentionMovieName", R"(reply [""])"},
+        {"ToolTip", R"(reply [["", [], "Orvane在线客服客户端", ""]])"},
+        // The meaning in words, which the AppIndicator extension reads after each NewIcon.
+        {"IconAccessibleDesc", R"(reply ["有访客等待 - Visitor waiting"])"},
+        {"AttentionAccessibleDesc", R"(reply ["有访客等待 - Visitor waiting"])"},
+        {"XAyatanaLabel", R"(reply [""])"},
+        {"XAyatanaLabelGuide", R"(reply [""])"},
+        {"XAyatanaOrderingIndex", "reply [0]"},
         {"Id", R"(reply ["Orvanekf"])"},
         {"Title", R"(reply ["Orvanekf"])"},
         {"Status", R"(reply ["Active"])"},
@@ -186,9 +203,11 @@ TEST_F(StatusNotifier, TheItemDescribesItselfAsTheHostsReadIt) {
     }
     // Plasma reads them all at once.
     const std::string all = host.ask("getall");
-    for (const char* name : {"ToolTip", "IconPixmap", "ItemIsMenu", "Menu", "Category"}) {
-        EXPECT_NE(all.find(std::string("\"") + name + "\""), std::string::npos) << name;
+    for (const Case& c : cases) {
+        EXPECT_NE(all.find(std::string("\"") + c.property + "\""), std::string::npos) << c.property;
     }
+    // Plasma hands over a token before it activates an item on Wayland.
+    EXPECT_EQ(host.ask(R"(item ProvideXdgActivationToken (s) ["t"])"), "reply null");
 }
 
 TEST_F(StatusNotifier, NewIconFollowsEachPictureAndNewToolTipOnlyANewText) {

@@ -82,6 +82,10 @@ CurlTransfer::CurlTransfer(CurlLoop& loop) : m_loop(loop), m_easy(curl_easy_init
     // A transfer ended during its name lookup does not wait for the lookup's thread.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orvanekf");
+    // Through a proxy, an HTTPS hop begins with the proxy's answer to CONNECT, which says
+    // nothing of the help desk: kept from the header callback, it cannot pass for the help
+    // desk's first byte, and a hung help desk behind a quick proxy meets the first-byte bound.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     const std::string noProxy = noProxyList();
     curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
 }
@@ -236,7 +240,8 @@ std::size_t CurlTransfer::onData(char* data, std::size_t size, std::size_t count
 }
 
 std::size_t CurlTransfer::onHeader(char*, std::size_t size, std::size_t count, void* self) {
-    // The status line is the first byte of the answer; so is that of a redirect's answer.
+    // The status line is the first byte of the answer; so is that of a redirect's answer. A
+    // proxy's answer to CONNECT never comes here (CURLOPT_SUPPRESS_CONNECT_HEADERS).
     static_cast<CurlTransfer*>(self)->m_firstByteDeadline.reset();
     return size * count;
 }

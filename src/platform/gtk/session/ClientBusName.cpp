@@ -1,6 +1,7 @@
 #include "platform/gtk/session/ClientBusName.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::gtk {
 
@@ -11,6 +12,7 @@ constexpr const char* kIntrospection = R"xml(
   <interface name="org.orvanekf.Client">
     <method name="Deliver">
       <arg name="message" type="s" direction="in"/>
+      <arg name="platform_data" type="a{sv}" direction="in"/>
     </method>
   </interface>
 </node>
@@ -21,10 +23,23 @@ GDBusInterfaceInfo* interfaceInfo() {
     return node->interfaces[0];
 }
 
+GVariant* parametersOf(const std::string& message, const ActivationTokens& tokens) {
+    GVariantBuilder data;
+    g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
+    if (!tokens.xdgActivation.empty()) {
+        g_variant_builder_add(&data, "{sv}", "activation-token",
+                              g_variant_new_string(tokens.xdgActivation.c_str()));
+    }
+    if (!tokens.startupId.empty()) {
+        g_variant_builder_add(&data, "{sv}", "desktop-startup-id",
+                              g_variant_new_string(tokens.startupId.c_str()));
+    }
+    return g_variant_new("(sa{sv})", message.c_str(), &data);
+}
+
 } // namespace
 
-ClientBusName::ClientBusName(std::function<void(const std::string& message)> deliver)
-    : m_deliver(std::move(deliver)) {
+ClientBusName::ClientBusName(Deliver deliver) : m_deliver(std::move(deliver)) {
     GError* raw = nullptr;
     m_bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     GErrorPtr error(raw);
@@ -64,15 +79,30 @@ void ClientBusName::onCall(GDBusConnection*, const gchar*, const gchar*, const g
     auto* name = static_cast<ClientBusName*>(self);
     // GDBus has checked the method (there is one) and its arguments against the interface.
     const gchar* message = nullptr;
-    g_variant_get(parameters, "(&s)", &message);
-    const std::string text = message;
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (!text.empty()) {
-        name->m_later.post([name, text] { name->m_deliver(text); });
+    GVariant* platformData = nullptr;
+    g_variant_get(parameters, "(&s@a{sv})", &message, &platformData);
+    const GVariantPtr data(platformData);
+    if (std::strcmp(message, kShowYourself) != 0) {
+        g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR,
+                                                      G_DBUS_ERROR_ACCESS_DENIED,
+                                                      "only a second start's request is taken");
+        return;
     }
+    ActivationTokens tokens;
+    const gchar* token = nullptr;
+    if (g_variant_lookup(data.get(), "activation-token", "&s", &token)) {
+        tokens.xdgActivation = token;
+    }
+    if (g_variant_lookup(data.get(), "desktop-startup-id", "&s", &token)) {
+        tokens.startupId = token;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    const std::string text = message;
+    name->m_later.post([name, text, tokens] { name->m_deliver(text, tokens); });
 }
 
-bool ClientBusName::deliverTo(const std::string& message, unsigned timeoutMs) {
+bool ClientBusName::deliverTo(const std::string& message, const ActivationTokens& tokens,
+                              unsigned timeoutMs) {
     GError* raw = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     GErrorPtr error(raw);
@@ -84,7 +114,7 @@ bool ClientBusName::deliverTo(const std::string& message, unsigned timeoutMs) {
     const int timeout = static_cast<int>(std::clamp<unsigned>(timeoutMs, 1, G_MAXINT));
     GError* callRaw = nullptr;
     GVariantPtr reply(g_dbus_connection_call_sync(
-        bus.get(), kName, kPath, kInterface, "Deliver", g_variant_new("(s)", message.c_str()),
+        bus.get(), kName, kPath, kInterface, "Deliver", parametersOf(message, tokens),
         G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout, nullptr, &callRaw));
     GErrorPtr callError(callRaw);
     return reply != nullptr;

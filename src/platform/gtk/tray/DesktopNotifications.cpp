@@ -313,14 +313,17 @@ std::optional<DesktopNotifications::Key> DesktopNotifications::keyOf(guint32 id)
     return std::nullopt;
 }
 
-void DesktopNotifications::report(Key key, toolkit::UINT balloonMessage) {
+void DesktopNotifications::report(Key key, toolkit::UINT balloonMessage,
+                                  const ActivationTokens& tokens) {
     const toolkit::UINT callback = m_balloons.at(key).callbackMessage;
     // Posted, as the shell does: the owner's handler may open a window, or close this
     // notification, which must not happen inside the bus's signal dispatch.
     const TrayIconKey icon = key.icon;
-    m_later.post([icon, callback, balloonMessage] {
-        platform::common::WindowSlots::send(icon.hWnd, callback, icon.uID,
-                                            static_cast<toolkit::LPARAM>(balloonMessage));
+    m_later.post([icon, callback, balloonMessage, tokens] {
+        withActivationToken(tokens, [&] {
+            platform::common::WindowSlots::send(icon.hWnd, callback, icon.uID,
+                                                static_cast<toolkit::LPARAM>(balloonMessage));
+        });
     });
 }
 
@@ -339,8 +342,22 @@ void DesktopNotifications::onSignal(GDBusConnection*, const gchar* sender, const
         g_variant_get(parameters, "(u&s)", &id, &action);
         const std::optional<Key> key = notifications->keyOf(id);
         if (key && std::strcmp(action, "default") == 0) {
-            notifications->report(*key, toolkit::NIN_BALLOONUSERCLICK);
+            // The token is the server's for this action alone; on X11 a server sends a startup
+            // id in it. Without one the window asks with the display server's time.
+            ActivationTokens tokens;
+            if (notifications->m_tokenFor == id && !notifications->m_token.empty()) {
+                tokens = {notifications->m_token, notifications->m_token};
+            }
+            notifications->report(*key, toolkit::NIN_BALLOONUSERCLICK, tokens);
         }
+        notifications->m_tokenFor = 0;
+        notifications->m_token.clear();
+    } else if (std::strcmp(signal, "ActivationToken") == 0 &&
+               g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        const gchar* token = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &token);
+        notifications->m_tokenFor = id;
+        notifications->m_token = token;
     } else if (std::strcmp(signal, "NotificationClosed") == 0 &&
                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
         guint32 reason = 0;

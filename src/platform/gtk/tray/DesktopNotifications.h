@@ -33,6 +33,7 @@
 #include "platform/gtk/DeferredCalls.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/tray/TrayIconKey.h"
+#include "platform/gtk/ui/Activation.h"
 #include "toolkit/NoticeKind.h"
 #include "toolkit/Types.h"
 
@@ -118,7 +119,8 @@ private:
     // Sends what the notice wants now: a Notify, or a CloseNotification.
     void send(Key key);
     void close(guint32 id, GCancellable* cancel);
-    void report(Key key, toolkit::UINT balloonMessage);
+    // The owner's handler runs with the activation token of the action, where there is one.
+    void report(Key key, toolkit::UINT balloonMessage, const ActivationTokens& tokens = {});
     std::optional<Key> keyOf(guint32 id) const;
 
     GObjectPtr<GDBusConnection> m_bus;
@@ -133,6 +135,10 @@ private:
     Replies* m_replies = nullptr; // freed by GDBus when the filter is gone
     int m_nextOwnKind = 100;
     std::map<Key, Balloon> m_balloons;
+    // The server sends an action's activation token (ActivationToken) just before the action
+    // itself; the notification it came for, and the token.
+    guint32 m_tokenFor = 0;
+    std::string m_token;
     DeferredCalls m_later;
 };
 

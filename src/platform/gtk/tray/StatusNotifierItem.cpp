@@ -20,6 +20,9 @@ constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 // place by it; Title is the name a host lists the item under.
 constexpr const char* kId = "Orvanekf";
 constexpr const char* kTitle = "Orvanekf";
+// The attention picture's meaning, should a host ever show it: the item's status never asks for
+// attention, and the alert blinks the icon itself.
+constexpr const char* kAttentionDescription = "有访客等待 - Visitor waiting";
 // GTK's own default, for a desktop whose settings leave it out.
 constexpr int kDefaultDoubleClickMs = 400;
 constexpr std::int64_t kMicrosPerMs = 1000;
@@ -43,6 +46,14 @@ constexpr const char* kIntrospection = R"xml(
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
     <property name="Menu" type="o" access="read"/>
+    <property name="IconAccessibleDesc" type="s" access="read"/>
+    <property name="AttentionAccessibleDesc" type="s" access="read"/>
+    <property name="XAyatanaLabel" type="s" access="read"/>
+    <property name="XAyatanaLabelGuide" type="s" access="read"/>
+    <property name="XAyatanaOrderingIndex" type="u" access="read"/>
+    <method name="ProvideXdgActivationToken">
+      <arg name="token" type="s" direction="in"/>
+    </method>
     <method name="ContextMenu">
       <arg name="x" type="i" direction="in"/>
       <arg name="y" type="i" direction="in"/>
@@ -66,6 +77,10 @@ constexpr const char* kIntrospection = R"xml(
     <signal name="NewToolTip"/>
     <signal name="NewStatus">
       <arg name="status" type="s"/>
+    </signal>
+    <signal name="XAyatanaNewLabel">
+      <arg name="label" type="s"/>
+      <arg name="guide" type="s"/>
     </signal>
   </interface>
 </node>
@@ -224,6 +239,12 @@ void StatusNotifierItem::apply(const toolkit::NOTIFYICONDATAA_V1& data) {
     }
 }
 
+void StatusNotifierItem::setDescription(const std::string& utf8) {
+    // Hosts read it again after each NewIcon, which follows every change of the client's
+    // meaning (the meaning goes with a picture of its own), so the change sends nothing.
+    m_description = wellFormedUtf8(utf8);
+}
+
 void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
     if (m_registration != 0) {
         g_dbus_connection_emit_signal(m_connection.get(), nullptr, kPath, kInterface, signal,
@@ -232,22 +253,37 @@ void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
 }
 
 void StatusNotifierItem::sendMouse(toolkit::UINT mouseMessage) {
-    m_later.post([this, mouseMessage] {
+    // A host on Wayland hands the item a token for the click just before it (Plasma); the
+    // window the click opens comes to the front with it.
+    ActivationTokens tokens;
+    if (!m_activationToken.empty()) {
+        tokens = {m_activationToken, m_activationToken};
+        m_activationToken.clear();
+    }
+    m_later.post([this, mouseMessage, tokens] {
         if (m_callbackMessage != 0) {
             // The owner may delete the icon, and this item with it, in its handler.
-            platform::common::WindowSlots::send(m_key.hWnd, m_callbackMessage, m_key.uID,
-                                                static_cast<toolkit::LPARAM>(mouseMessage));
+            const TrayIconKey key = m_key;
+            const toolkit::UINT callback = m_callbackMessage;
+            withActivationToken(tokens, [&] {
+                platform::common::WindowSlots::send(key.hWnd, callback, key.uID,
+                                                    static_cast<toolkit::LPARAM>(mouseMessage));
+            });
         }
     });
 }
 
 void StatusNotifierItem::onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
-                                gpointer self) {
+                                const gchar* method, GVariant* parameters,
+                                GDBusMethodInvocation* invocation, gpointer self) {
     auto* item = static_cast<StatusNotifierItem*>(self);
     const std::string name = method;
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (name == "Activate") {
+    if (name == "ProvideXdgActivationToken") {
+        const gchar* token = nullptr;
+        g_variant_get(parameters, "(&s)", &token);
+        item->m_activationToken = token;
+    } else if (name == "Activate") {
         if (item->m_activations.accept(g_get_monotonic_time(), doubleClickMicros())) {
             item->sendMouse(toolkit::WM_LBUTTONDBLCLK);
         }
@@ -297,6 +333,21 @@ GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, cons
     }
     if (name == "Menu") {
         return g_variant_new_object_path(DbusMenu::kPath);
+    }
+    // GNOME's AppIndicator extension reads the meaning after each NewIcon, and logs an error
+    // for an item without it.
+    if (name == "IconAccessibleDesc") {
+        return g_variant_new_string(item->m_description.c_str());
+    }
+    if (name == "AttentionAccessibleDesc") {
+        return g_variant_new_string(kAttentionDescription);
+    }
+    // The text some hosts (GNOME's extension, XFCE) show beside the icon: none.
+    if (name == "XAyatanaLabel" || name == "XAyatanaLabelGuide") {
+        return g_variant_new_string("");
+    }
+    if (name == "XAyatanaOrderingIndex") {
+        return g_variant_new_uint32(0);
     }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property \"%s\"", property);
     return nullptr;

@@ -18,6 +18,10 @@
 //   button's press (WM_RBUTTONDOWN), which opens the owner's popup as on XEmbed. They reach the
 //   owner's procedure as the icon's callback message (wParam uID), after the call is answered.
 // - NewIcon is sent when the icon's handle changes, NewToolTip only when the tip's text does.
+// - Every property that the common hosts read (GNOME's AppIndicator extension, Plasma, XFCE's
+//   plugin) has an answer, IconAccessibleDesc the icon's meaning as the client describes it, so
+//   that no host meets an error; a host's ProvideXdgActivationToken is taken for the click
+//   that follows it.
 
 #include "platform/gtk/DeferredCalls.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -25,6 +29,7 @@
 #include "platform/gtk/tray/DbusMenu.h"
 #include "platform/gtk/tray/SniPixmaps.h"
 #include "platform/gtk/tray/TrayIconKey.h"
+#include "platform/gtk/ui/Activation.h"
 #include "toolkit/Records.h"
 
 #include <functional>
@@ -43,6 +48,8 @@ public:
 
     // The fields of a record that its flags name, as NIM_ADD and NIM_MODIFY hand them over.
     void apply(const toolkit::NOTIFYICONDATAA_V1& data);
+    // The icon's meaning in words (IconAccessibleDesc).
+    void setDescription(const std::string& utf8);
 
     static constexpr const char* kPath = "/StatusNotifierItem";
 
@@ -70,6 +77,9 @@ private:
     toolkit::UINT m_callbackMessage = 0;
     toolkit::HICON m_icon = 0;
     std::string m_tip;
+    std::string m_description;
+    // The token a host provided for the click that comes next (ProvideXdgActivationToken).
+    std::string m_activationToken;
     std::string m_busName;
     GObjectPtr<GCancellable> m_cancel;
     GObjectPtr<GDBusConnection> m_connection;

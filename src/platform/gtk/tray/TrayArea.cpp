@@ -18,6 +18,13 @@ toolkit::BOOL TrayArea::notify(toolkit::DWORD message, const toolkit::NOTIFYICON
     return m_statusNotifier ? notifyItem(message, data) : m_statusIcons.notify(message, data);
 }
 
+void TrayArea::describe(TrayIconKey key, const std::string& utf8) {
+    m_descriptions[key] = utf8;
+    if (const auto it = m_items.find(key); it != m_items.end()) {
+        it->second->setDescription(utf8);
+    }
+}
+
 toolkit::BOOL TrayArea::notifyItem(toolkit::DWORD message,
                                    const toolkit::NOTIFYICONDATAA_V1& data) {
     const TrayIconKey key{data.hWnd, data.uID};
@@ -28,6 +35,10 @@ toolkit::BOOL TrayArea::notifyItem(toolkit::DWORD message,
             return 0;
         }
         auto item = std::make_unique<StatusNotifierItem>(key, m_pixmaps, [this] { itemFailed(); });
+        if (const auto description = m_descriptions.find(key);
+            description != m_descriptions.end()) {
+            item->setDescription(description->second);
+        }
         item->apply(data);
         m_items.emplace(key, std::move(item));
         return 1;

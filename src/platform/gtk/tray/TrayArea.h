@@ -43,6 +43,9 @@ public:
     TrayArea& operator=(const TrayArea&) = delete;
 
     toolkit::BOOL notify(toolkit::DWORD message, const toolkit::NOTIFYICONDATAA_V1& data);
+    // The icon's meaning in words, kept for it and handed to its StatusNotifierItem whenever
+    // there is one; an XEmbed icon has its tip alone.
+    void describe(TrayIconKey key, const std::string& utf8);
     // True while the icons are StatusNotifierItems.
     bool statusNotifierChosen() const { return m_statusNotifier; }
     // True while an XEmbed tray (the X screen's tray selection owner) is there.
@@ -60,6 +63,7 @@ private:
     GtkPlatform& m_platform;
     SniPixmaps m_pixmaps;
     std::map<TrayIconKey, std::unique_ptr<StatusNotifierItem>> m_items;
+    std::map<TrayIconKey, std::string> m_descriptions;
     bool m_statusNotifier = false;
     StatusIconTray m_statusIcons;
     StatusNotifierWatch m_watch;

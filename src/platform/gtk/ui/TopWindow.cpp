@@ -2,6 +2,7 @@
 
 #include "platform/common/WindowSlots.h"
 #include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/ui/Activation.h"
 #include "platform/gtk/ui/AppIcons.h"
 
 namespace platform::gtk {
@@ -155,7 +156,7 @@ void TopWindow::changeState(int state) {
 void TopWindow::bringToFront() {
     // Presenting a hidden GtkWindow would show it; a Windows window that is hidden stays so.
     if (m_visible) {
-        gtk_window_present(GTK_WINDOW(m_window.get()));
+        presentWindow(GTK_WINDOW(m_window.get()));
     }
 }
 
