@@ -604,241 +604,241 @@ TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
     EXPECT_EQ(form.browser.zoom(), 300);
     form.browser.setZoom(10);
     EXPECT_EQ(form.browser.zoom(), 50);
+}
 
-    TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {
-        ProbeForm form;
-        form.show();
-        toolkit::System& sys = toolkit::system();
-        toolkit::Platform& platform = toolkit::platform();
-        // Before the icon is there, for an icon of no window, and while it is there.
-        platform.describeTrayIcon(form.hWnd(), 1, "有访客等待 - Visitor waiting");
-        platform.describeTrayIcon(0xDEAD0, 7, "");
-        toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
-        ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
-        platform.describeTrayIcon(form.hWnd(), 1, "在线 - On duty");
-        harness->pump(100);
+TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::Platform& platform = toolkit::platform();
+    // Before the icon is there, for an icon of no window, and while it is there.
+    platform.describeTrayIcon(form.hWnd(), 1, "有访客等待 - Visitor waiting");
+    platform.describeTrayIcon(0xDEAD0, 7, "");
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    platform.describeTrayIcon(form.hWnd(), 1, "在线 - On duty");
+    harness->pump(100);
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+}
+
+TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    toolkit::NOTIFYICONDATAA_V2 first = balloonRecord(form, "Contract", "first");
+    const toolkit::BOOL shown = sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &first);
+    if (placeholder(shown)) {
         icon = iconRecord(form);
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+        sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
+        GTEST_SKIP() << "this platform's Shell_NotifyIconA with the longer record is a "
+                        "placeholder that returns 0";
     }
+    EXPECT_NE(shown, 0);
+    harness->pump(200);
+    toolkit::NOTIFYICONDATAA_V2 second = balloonRecord(form, "Contract", "second");
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &second), 0);
+    harness->pump(200);
+    toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &away), 0);
+    // The icon's own record is untouched by the balloon's: the icon changes and goes as before.
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+    EXPECT_TRUE(form.visible());
+}
 
-    TEST_F(Contract, ABalloonBesideTheIconIsShownReplacedAndWithdrawn) {
-        ProbeForm form;
-        form.show();
-        toolkit::System& sys = toolkit::system();
-        toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
-        ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
-        toolkit::NOTIFYICONDATAA_V2 first = balloonRecord(form, "Contract", "first");
-        const toolkit::BOOL shown = sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &first);
-        if (placeholder(shown)) {
-            icon = iconRecord(form);
-            sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
-            GTEST_SKIP() << "this platform's Shell_NotifyIconA with the longer record is a "
-                            "placeholder that returns 0";
-        }
-        EXPECT_NE(shown, 0);
-        harness->pump(200);
-        toolkit::NOTIFYICONDATAA_V2 second = balloonRecord(form, "Contract", "second");
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &second), 0);
-        harness->pump(200);
+TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
+    ProbeForm form;
+    form.show();
+    toolkit::System& sys = toolkit::system();
+    toolkit::Platform& platform = toolkit::platform();
+    toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
+    ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
+    toolkit::NOTIFYICONDATAA_V2 visitor = balloonRecord(form, "Contract", "visitor");
+    const toolkit::BOOL shown = platform.showNotice(toolkit::NoticeKind::Visitor, &visitor);
+    if (placeholder(shown)) {
+        icon = iconRecord(form);
+        sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
+        GTEST_SKIP() << "this platform's notices are placeholders that return 0";
+    }
+    EXPECT_NE(shown, 0);
+    // Whether the second replaces the first is the platform's to say (noticesApart); both
+    // calls go through either way.
+    toolkit::NOTIFYICONDATAA_V2 duty = balloonRecord(form, "Contract", "duty");
+    EXPECT_NE(platform.showNotice(toolkit::NoticeKind::Duty, &duty), 0);
+    harness->pump(200);
+    for (const toolkit::NoticeKind kind :
+         {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
         toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &away), 0);
-        // The icon's own record is untouched by the balloon's: the icon changes and goes as before.
-        icon = iconRecord(form);
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_MODIFY, &icon), 0);
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
-        EXPECT_TRUE(form.visible());
+        EXPECT_NE(platform.showNotice(kind, &away), 0);
     }
+    icon = iconRecord(form);
+    EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+}
 
-    TEST_F(Contract, NoticesOfTwoKindsAreShownAndWithdrawnEachByItsOwnCall) {
-        ProbeForm form;
-        form.show();
-        toolkit::System& sys = toolkit::system();
-        toolkit::Platform& platform = toolkit::platform();
-        toolkit::NOTIFYICONDATAA_V1 icon = iconRecord(form);
-        ASSERT_NE(sys.Shell_NotifyIconA(toolkit::NIM_ADD, &icon), 0);
-        toolkit::NOTIFYICONDATAA_V2 visitor = balloonRecord(form, "Contract", "visitor");
-        const toolkit::BOOL shown = platform.showNotice(toolkit::NoticeKind::Visitor, &visitor);
-        if (placeholder(shown)) {
-            icon = iconRecord(form);
-            sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon);
-            GTEST_SKIP() << "this platform's notices are placeholders that return 0";
-        }
-        EXPECT_NE(shown, 0);
-        // Whether the second replaces the first is the platform's to say (noticesApart); both
-        // calls go through either way.
-        toolkit::NOTIFYICONDATAA_V2 duty = balloonRecord(form, "Contract", "duty");
-        EXPECT_NE(platform.showNotice(toolkit::NoticeKind::Duty, &duty), 0);
-        harness->pump(200);
-        for (const toolkit::NoticeKind kind :
-             {toolkit::NoticeKind::Visitor, toolkit::NoticeKind::Duty}) {
-            toolkit::NOTIFYICONDATAA_V2 away = balloonRecord(form, "", "");
-            EXPECT_NE(platform.showNotice(kind, &away), 0);
-        }
-        icon = iconRecord(form);
-        EXPECT_NE(sys.Shell_NotifyIconA(toolkit::NIM_DELETE, &icon), 0);
+TEST_F(Contract, AWindowMadeActiveHearsWmActivateHoweverItHappened) {
+    ActivationProbe first("Contract first");
+    ActivationProbe second("Contract second");
+    first.show();
+    second.show();
+    second.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !second.activations.empty(); }, kPatienceMs));
+    first.activations.clear();
+    first.bringToFront();
+    ASSERT_TRUE(harness->pumpUntil([&] { return !first.activations.empty(); }, kPatienceMs));
+    for (const toolkit::WPARAM how : first.activations) {
+        EXPECT_TRUE(how == toolkit::WA_ACTIVE || how == toolkit::WA_CLICKACTIVE) << how;
     }
+}
 
-    TEST_F(Contract, AWindowMadeActiveHearsWmActivateHoweverItHappened) {
-        ActivationProbe first("Contract first");
-        ActivationProbe second("Contract second");
-        first.show();
-        second.show();
-        second.bringToFront();
-        ASSERT_TRUE(harness->pumpUntil([&] { return !second.activations.empty(); }, kPatienceMs));
-        first.activations.clear();
-        first.bringToFront();
-        ASSERT_TRUE(harness->pumpUntil([&] { return !first.activations.empty(); }, kPatienceMs));
-        for (const toolkit::WPARAM how : first.activations) {
-            EXPECT_TRUE(how == toolkit::WA_ACTIVE || how == toolkit::WA_CLICKACTIVE) << how;
-        }
+TEST_F(Contract, TheBalloonsReportsArriveAsTheIconsCallbackWithTheReportForX) {
+    ProbeForm form;
+    form.load();
+    harness->post(form.hWnd(), toolkit::WM_MOUSEMOVE, 1, toolkit::NIN_BALLOONUSERCLICK);
+    ASSERT_TRUE(harness->pumpUntil([&] { return form.mouseX >= 0; }, 3000));
+    EXPECT_FLOAT_EQ(form.mouseX, static_cast<float>(toolkit::NIN_BALLOONUSERCLICK) *
+                                     toolkit::platform().twipsPerPixelX());
+}
+
+TEST_F(Contract, ABroadcastReachesTheProgramsOwnWindowsHiddenOnesIncluded) {
+    toolkit::System& sys = toolkit::system();
+    const toolkit::UINT msg = sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast");
+    ASSERT_NE(msg, 0u);
+    EXPECT_EQ(sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast"), msg);
+    EXPECT_NE(sys.RegisterWindowMessageA("Orvanekf.ContractOther"), msg);
+    MessageProbe shown;
+    MessageProbe hidden;
+    shown.watched = msg;
+    hidden.watched = msg;
+    shown.show();
+    hidden.load();
+    toolkit::DWORD_PTR result = 1;
+    const toolkit::LRESULT sent = sys.SendMessageTimeoutA(toolkit::HWND_BROADCAST, msg, 7, 0,
+                                                          toolkit::SMTO_ABORTIFHUNG, 2000, &result);
+    if (placeholder(sent)) {
+        GTEST_SKIP() << "this platform's SendMessageTimeoutA is a placeholder that returns 0";
     }
+    EXPECT_NE(sent, 0);
+    ASSERT_TRUE(
+        harness->pumpUntil([&] { return !shown.seen.empty() && !hidden.seen.empty(); }, 3000));
+    EXPECT_EQ(shown.seen, std::vector<toolkit::WPARAM>{7});
+    EXPECT_EQ(hidden.seen, std::vector<toolkit::WPARAM>{7});
+    EXPECT_FALSE(hidden.visible());
+}
 
-    TEST_F(Contract, TheBalloonsReportsArriveAsTheIconsCallbackWithTheReportForX) {
-        ProbeForm form;
-        form.load();
-        harness->post(form.hWnd(), toolkit::WM_MOUSEMOVE, 1, toolkit::NIN_BALLOONUSERCLICK);
-        ASSERT_TRUE(harness->pumpUntil([&] { return form.mouseX >= 0; }, 3000));
-        EXPECT_FLOAT_EQ(form.mouseX, static_cast<float>(toolkit::NIN_BALLOONUSERCLICK) *
-                                         toolkit::platform().twipsPerPixelX());
+TEST_F(Contract, AskingForAttentionLeavesTheWindowAsItWas) {
+    ProbeForm shown;
+    ProbeForm hidden;
+    shown.show();
+    hidden.load();
+    toolkit::System& sys = toolkit::system();
+    for (toolkit::Form* form :
+         {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
+        toolkit::FLASHWINFO ask{sizeof(toolkit::FLASHWINFO), form->hWnd(),
+                                toolkit::FLASHW_ALL | toolkit::FLASHW_TIMERNOFG, 0, 0};
+        sys.FlashWindowEx(&ask);
     }
-
-    TEST_F(Contract, ABroadcastReachesTheProgramsOwnWindowsHiddenOnesIncluded) {
-        toolkit::System& sys = toolkit::system();
-        const toolkit::UINT msg = sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast");
-        ASSERT_NE(msg, 0u);
-        EXPECT_EQ(sys.RegisterWindowMessageA("Orvanekf.ContractBroadcast"), msg);
-        EXPECT_NE(sys.RegisterWindowMessageA("Orvanekf.ContractOther"), msg);
-        MessageProbe shown;
-        MessageProbe hidden;
-        shown.watched = msg;
-        hidden.watched = msg;
-        shown.show();
-        hidden.load();
-        toolkit::DWORD_PTR result = 1;
-        const toolkit::LRESULT sent = sys.SendMessageTimeoutA(
-            toolkit::HWND_BROADCAST, msg, 7, 0, toolkit::SMTO_ABORTIFHUNG, 2000, &result);
-        if (placeholder(sent)) {
-            GTEST_SKIP() << "this platform's SendMessageTimeoutA is a placeholder that returns 0";
-        }
-        EXPECT_NE(sent, 0);
-        ASSERT_TRUE(
-            harness->pumpUntil([&] { return !shown.seen.empty() && !hidden.seen.empty(); }, 3000));
-        EXPECT_EQ(shown.seen, std::vector<toolkit::WPARAM>{7});
-        EXPECT_EQ(hidden.seen, std::vector<toolkit::WPARAM>{7});
-        EXPECT_FALSE(hidden.visible());
+    harness->pump(300);
+    for (toolkit::Form* form :
+         {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
+        toolkit::FLASHWINFO stop{sizeof(toolkit::FLASHWINFO), form->hWnd(), toolkit::FLASHW_STOP, 0,
+                                 0};
+        sys.FlashWindowEx(&stop);
     }
+    harness->pump(100);
+    EXPECT_TRUE(shown.visible());
+    EXPECT_EQ(shown.windowState(), 0);
+    // A request never shows a window by itself.
+    EXPECT_FALSE(hidden.visible());
+}
 
-    TEST_F(Contract, AskingForAttentionLeavesTheWindowAsItWas) {
-        ProbeForm shown;
-        ProbeForm hidden;
-        shown.show();
-        hidden.load();
-        toolkit::System& sys = toolkit::system();
-        for (toolkit::Form* form :
-             {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
-            toolkit::FLASHWINFO ask{sizeof(toolkit::FLASHWINFO), form->hWnd(),
-                                    toolkit::FLASHW_ALL | toolkit::FLASHW_TIMERNOFG, 0, 0};
-            sys.FlashWindowEx(&ask);
-        }
-        harness->pump(300);
-        for (toolkit::Form* form :
-             {static_cast<toolkit::Form*>(&shown), static_cast<toolkit::Form*>(&hidden)}) {
-            toolkit::FLASHWINFO stop{sizeof(toolkit::FLASHWINFO), form->hWnd(),
-                                     toolkit::FLASHW_STOP, 0, 0};
-            sys.FlashWindowEx(&stop);
-        }
-        harness->pump(100);
-        EXPECT_TRUE(shown.visible());
-        EXPECT_EQ(shown.windowState(), 0);
-        // A request never shows a window by itself.
-        EXPECT_FALSE(hidden.visible());
+TEST_F(Contract, AnsiConversionGoesBothWays) {
+    toolkit::System& sys = toolkit::system();
+    EXPECT_EQ(sys.toAnsi("Orvanekf.ini"), "Orvanekf.ini");
+    EXPECT_EQ(sys.fromAnsi("Position"), "Position");
+    const std::string caption = "Orvane在线客服客户端";
+    const std::string back = sys.fromAnsi(sys.toAnsi(caption));
+    // A code page without these characters turns each into "?", as the system does.
+    if (back != caption) {
+        EXPECT_EQ(back, "Orvane???????");
     }
+}
 
-    TEST_F(Contract, AnsiConversionGoesBothWays) {
-        toolkit::System& sys = toolkit::system();
-        EXPECT_EQ(sys.toAnsi("Orvanekf.ini"), "Orvanekf.ini");
-        EXPECT_EQ(sys.fromAnsi("Position"), "Position");
-        const std::string caption = "Orvane在线客服客户端";
-        const std::string back = sys.fromAnsi(sys.toAnsi(caption));
-        // A code page without these characters turns each into "?", as the system does.
-        if (back != caption) {
-            EXPECT_EQ(back, "Orvane???????");
-        }
-    }
+TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
+    toolkit::System& sys = toolkit::system();
+    const std::string path = harness->folder() + "\\contract.ini";
+    char buffer[255] = {};
+    EXPECT_EQ(sys.GetPrivateProfileStringA("Position", "Left", "0", buffer, 255, path.c_str()), 1u);
+    EXPECT_STREQ(buffer, "0");
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "1500", path.c_str()), 0);
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Top", "-300", path.c_str()), 0);
+    EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "45", path.c_str()), 0);
+    sys.GetPrivateProfileStringA("position", "LEFT", "0", buffer, 255, path.c_str());
+    EXPECT_STREQ(buffer, "45");
+    sys.GetPrivateProfileStringA("Position", "Top", "0", buffer, 255, path.c_str());
+    EXPECT_STREQ(buffer, "-300");
+}
 
-    TEST_F(Contract, ProfileFunctionsRoundTripAndKeepOtherKeys) {
-        toolkit::System& sys = toolkit::system();
-        const std::string path = harness->folder() + "\\contract.ini";
-        char buffer[255] = {};
-        EXPECT_EQ(sys.GetPrivateProfileStringA("Position", "Left", "0", buffer, 255, path.c_str()),
-                  1u);
-        EXPECT_STREQ(buffer, "0");
-        EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "1500", path.c_str()), 0);
-        EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Top", "-300", path.c_str()), 0);
-        EXPECT_NE(sys.WritePrivateProfileStringA("Position", "Left", "45", path.c_str()), 0);
-        sys.GetPrivateProfileStringA("position", "LEFT", "0", buffer, 255, path.c_str());
-        EXPECT_STREQ(buffer, "45");
-        sys.GetPrivateProfileStringA("Position", "Top", "0", buffer, 255, path.c_str());
-        EXPECT_STREQ(buffer, "-300");
-    }
+TEST_F(Contract, AFileInAFolderTheAgentCanWriteIsTheAgentsOwnSettingsFile) {
+    const std::string named = harness->folder() + "\\Orvanekf.ini";
+    EXPECT_EQ(harness->platform().agentSettingsFile(named), named);
+}
 
-    TEST_F(Contract, AFileInAFolderTheAgentCanWriteIsTheAgentsOwnSettingsFile) {
-        const std::string named = harness->folder() + "\\Orvanekf.ini";
-        EXPECT_EQ(harness->platform().agentSettingsFile(named), named);
-    }
-
-    TEST_F(Contract, ARegistryKeyThatIsNotThereIsNotFound) {
-        toolkit::System& sys = toolkit::system();
-        toolkit::HKEY key = 0;
-        for (const toolkit::HKEY root : {toolkit::HKEY_LOCAL_MACHINE, toolkit::HKEY_CURRENT_USER}) {
-            EXPECT_EQ(sys.RegOpenKeyExA(root, "Software\\Policies\\OrvanekfContractNothing", 0,
-                                        toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
-                      toolkit::ERROR_FILE_NOT_FOUND);
-            EXPECT_EQ(key, 0u);
-        }
-    }
-
-    TEST_F(Contract, RegistryValuesComeWithTheirTypeAndSize) {
-        const std::string path = harness->registryKeyWith(
-            {{"Address", toolkit::REG_SZ, "desk.example"},
-             {"Repeat", toolkit::REG_DWORD, std::string("\x80\x51\x01\x00", 4)}});
-        if (path.empty()) {
-            GTEST_SKIP() << "this platform has no registry";
-        }
-        toolkit::System& sys = toolkit::system();
-        toolkit::HKEY key = 0;
-        ASSERT_EQ(sys.RegOpenKeyExA(toolkit::HKEY_CURRENT_USER, path.c_str(), 0,
+TEST_F(Contract, ARegistryKeyThatIsNotThereIsNotFound) {
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    for (const toolkit::HKEY root : {toolkit::HKEY_LOCAL_MACHINE, toolkit::HKEY_CURRENT_USER}) {
+        EXPECT_EQ(sys.RegOpenKeyExA(root, "Software\\Policies\\OrvanekfContractNothing", 0,
                                     toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
-                  toolkit::ERROR_SUCCESS);
-        toolkit::DWORD type = 0;
-        toolkit::DWORD size = 0;
-        EXPECT_EQ(sys.RegQueryValueExA(key, "address", nullptr, &type, nullptr, &size),
-                  toolkit::ERROR_SUCCESS);
-        EXPECT_EQ(type, toolkit::REG_SZ);
-        EXPECT_EQ(size, 13u) << "the text and its NUL";
-        unsigned char small[4] = {};
-        toolkit::DWORD smallSize = sizeof small;
-        EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, small, &smallSize),
-                  toolkit::ERROR_MORE_DATA);
-        EXPECT_EQ(smallSize, 13u);
-        unsigned char text[32] = {};
-        toolkit::DWORD textSize = sizeof text;
-        EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, text, &textSize),
-                  toolkit::ERROR_SUCCESS);
-        EXPECT_STREQ(reinterpret_cast<const char*>(text), "desk.example");
-
-        toolkit::DWORD number = 0;
-        toolkit::DWORD numberSize = sizeof number;
-        EXPECT_EQ(sys.RegQueryValueExA(key, "Repeat", nullptr, &type,
-                                       reinterpret_cast<unsigned char*>(&number), &numberSize),
-                  toolkit::ERROR_SUCCESS);
-        EXPECT_EQ(type, toolkit::REG_DWORD);
-        EXPECT_EQ(number, 86400u);
-        EXPECT_EQ(sys.RegQueryValueExA(key, "Sound", nullptr, &type, nullptr, &size),
                   toolkit::ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(sys.RegCloseKey(key), toolkit::ERROR_SUCCESS);
+        EXPECT_EQ(key, 0u);
     }
+}
+
+TEST_F(Contract, RegistryValuesComeWithTheirTypeAndSize) {
+    const std::string path = harness->registryKeyWith(
+        {{"Address", toolkit::REG_SZ, "desk.example"},
+         {"Repeat", toolkit::REG_DWORD, std::string("\x80\x51\x01\x00", 4)}});
+    if (path.empty()) {
+        GTEST_SKIP() << "this platform has no registry";
+    }
+    toolkit::System& sys = toolkit::system();
+    toolkit::HKEY key = 0;
+    ASSERT_EQ(sys.RegOpenKeyExA(toolkit::HKEY_CURRENT_USER, path.c_str(), 0,
+                                toolkit::KEY_READ | toolkit::KEY_WOW64_64KEY, &key),
+              toolkit::ERROR_SUCCESS);
+    toolkit::DWORD type = 0;
+    toolkit::DWORD size = 0;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "address", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_SZ);
+    EXPECT_EQ(size, 13u) << "the text and its NUL";
+    unsigned char small[4] = {};
+    toolkit::DWORD smallSize = sizeof small;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, small, &smallSize),
+              toolkit::ERROR_MORE_DATA);
+    EXPECT_EQ(smallSize, 13u);
+    unsigned char text[32] = {};
+    toolkit::DWORD textSize = sizeof text;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Address", nullptr, &type, text, &textSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "desk.example");
+
+    toolkit::DWORD number = 0;
+    toolkit::DWORD numberSize = sizeof number;
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Repeat", nullptr, &type,
+                                   reinterpret_cast<unsigned char*>(&number), &numberSize),
+              toolkit::ERROR_SUCCESS);
+    EXPECT_EQ(type, toolkit::REG_DWORD);
+    EXPECT_EQ(number, 86400u);
+    EXPECT_EQ(sys.RegQueryValueExA(key, "Sound", nullptr, &type, nullptr, &size),
+              toolkit::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys.RegCloseKey(key), toolkit::ERROR_SUCCESS);
+}
 
 } // namespace
 } // namespace toolkit::test
