@@ -3,6 +3,7 @@
 #include "SecondStart.h"
 #include "StartLine.h"
 #include "common/BaseAddress.h"
+#include "common/ConsoleZoom.h"
 #include "common/Policies.h"
 #include "common/Settings.h"
 #include "power/PowerActions.h"
@@ -56,6 +57,7 @@ void Client::Main() {
     startup.alerts = common::ReadAlertSettings(startup.inifile,
                                                toolkit::platform().sharedSettingsFile(), policies);
     frmMain.useAlertSettings(startup.alerts);
+    Form2.useSettings(startup.inifile, common::ReadConsoleZoom(startup.inifile));
 
     frmMain.load();
     common::FillTrayRecord(startup.traydata, frmMain, frmMain.icon());

@@ -1,6 +1,7 @@
 #include "Form2.h"
 
 #include "common/BaseAddress.h"
+#include "common/ConsoleZoom.h"
 #include "toolkit/App.h"
 #include "toolkit/Error.h"
 
@@ -13,6 +14,9 @@ Form2::Form2(const common::AlertSettings& alerts)
 }
 
 void Form2::onLoad() {
+    if (m_zoom != toolkit::kZoomNormal) {
+        WebBrowser1.setZoom(m_zoom);
+    }
     const std::string path = toolkit::App::path() + "\\" + "exit.jpg";
     try {
         Picture1.loadPicture(path);
@@ -28,6 +32,14 @@ void Form2::onResize() {
         // does nothing. The window keeps its place, in the normal state, for the next opening.
         setWindowState(0);
         hide();
+    }
+}
+
+void Form2::zoomChanged(int percent) {
+    m_zoom = percent;
+    // Written at once rather than at the exit: the client may end without an unload step.
+    if (!m_settingsFile.empty()) {
+        common::WriteConsoleZoom(percent, m_settingsFile);
     }
 }
 

@@ -9,11 +9,15 @@
 #include "PagePermissions.h"
 #include "PageWindows.h"
 #include "common/AlertSettings.h"
+#include "common/BrowserKeys.h"
+#include "common/FailedPage.h"
 #include "toolkit/Form.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/WebBrowser.h"
+#include "toolkit/Zoom.h"
 
 #include <functional>
+#include <string>
 
 namespace console {
 
@@ -45,6 +49,12 @@ public:
     }
     // Runs at the end of every opening.
     void whenOpened(std::function<void()> listener) { m_opened = std::move(listener); }
+    // The settings file, and the zoom it keeps for the console (ConsoleZoom.h): every load of
+    // the console shows its pages at that zoom, and each zoom of the agent's is written there.
+    void useSettings(const std::string& inifile, int zoom) {
+        m_settingsFile = inifile;
+        m_zoom = zoom;
+    }
     // Runs whenever the console becomes the active window while it shows, however that came
     // about: an opening, the taskbar or the dock, the window manager.
     void whenShown(std::function<void()> listener) { m_shown = std::move(listener); }
@@ -60,13 +70,20 @@ private:
     void onResize() override;
     bool onOtherMessage(toolkit::UINT msg, toolkit::WPARAM wParam, toolkit::LPARAM lParam,
                         toolkit::LRESULT& result) override;
+    void zoomChanged(int percent);
 
     PagePermissions m_permissions;
     PageWindows m_pageWindows{m_permissions};
-    PageEvents m_events{PageEvents::Role::Console, *this, m_pageWindows, m_permissions};
     std::function<bool()> m_keepIconified;
     std::function<void()> m_opened;
     std::function<void()> m_shown;
+    std::string m_settingsFile;
+    int m_zoom = toolkit::kZoomNormal;
+    common::FailedPage m_failedPage{*this, WebBrowser1};
+    common::BrowserKeys m_keys{m_failedPage, common::KeySet::All,
+                               [this](int percent) { zoomChanged(percent); }};
+    PageEvents m_events{
+        PageEvents::Role::Console, *this, m_pageWindows, m_permissions, m_failedPage, m_keys};
 };
 
 // Shows the console (loading it first where it is not loaded, restoring it where it stayed

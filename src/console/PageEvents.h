@@ -3,11 +3,14 @@
 // What the client does with what a page asks of its browser, for every browser of the client:
 // the login window's, the console's and the page windows'. Each concern is a piece of its own:
 // where a clicked link goes (LinkRoute), the new windows (PageWindows), the permissions
-// (PagePermissions); a page window's caption and close are the window's own (PageWindow).
+// (PagePermissions), a page that cannot load (FailedPage), the browser keys and the zoom
+// (BrowserKeys); a page window's caption and close are the window's own (PageWindow).
 //
 // Contract: one object per browser, given to it with setEvents and living at least as long as
 // the browser; called on the user-interface thread from the message loop (BrowserEvents.h).
 
+#include "common/BrowserKeys.h"
+#include "common/FailedPage.h"
 #include "toolkit/BrowserEvents.h"
 
 #include <string>
@@ -30,23 +33,31 @@ public:
     enum class Role { LoginWindow, Console, PageWindow };
 
     PageEvents(Role role, toolkit::Form& window, PageWindows& pages,
-               const PagePermissions& permissions)
-        : m_role(role), m_window(window), m_pages(pages), m_permissions(permissions) {}
+               const PagePermissions& permissions, common::FailedPage& failedPage,
+               common::BrowserKeys& keys)
+        : m_role(role), m_window(window), m_pages(pages), m_permissions(permissions),
+          m_failedPage(failedPage), m_keys(keys) {}
 
     bool BeforeNavigate2(const std::string& url, bool newWindow) override;
     toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest& request) override;
-    // The browser's own page for a failed load stays; the client's own is another piece's.
-    void NavigateError(const toolkit::LoadFailure&) override {}
+    void NavigateError(const toolkit::LoadFailure& failure) override {
+        m_failedPage.NavigateError(failure);
+    }
+    void NavigateComplete2(const std::string& url) override { m_failedPage.NavigateComplete2(url); }
     void TitleChange(const std::string& title) override;
     void WindowClosing() override;
     bool permissionRequested(const std::string& origin, toolkit::Permission permission) override;
     void NotificationClicked() override;
+    bool browserKeyPressed(toolkit::BrowserKey key) override { return m_keys.pressed(key); }
+    void zoomChanged(int percent) override { m_keys.zoomChanged(percent); }
 
 private:
     Role m_role;
     toolkit::Form& m_window;
     PageWindows& m_pages;
     const PagePermissions& m_permissions;
+    common::FailedPage& m_failedPage;
+    common::BrowserKeys& m_keys;
 };
 
 } // namespace console

@@ -28,7 +28,7 @@ PageWindow::PageWindow(int width, int height, PageWindows& pages,
     : toolkit::Form(specFor(width, height)),
       WebBrowser1(*this, 0, 0, twips(width, kPageWindowWidth, toolkit::platform().twipsPerPixelX()),
                   twips(height, kPageWindowHeight, toolkit::platform().twipsPerPixelY())),
-      m_events(PageEvents::Role::PageWindow, *this, pages, permissions) {
+      m_events(PageEvents::Role::PageWindow, *this, pages, permissions, m_failedPage, m_keys) {
     WebBrowser1.setEvents(&m_events);
 }
 

@@ -5,9 +5,12 @@
 // browser fills it; its caption follows the page's title; the window manager places it; it is
 // not always-on-top. window.close() and its close box close it alone, and nothing else of the
 // client (console, login window, tray, login watch) hears of it. Its page may open further page
-// windows by the same rules as the console's.
+// windows by the same rules as the console's, and has the console's keys and its answer to a
+// page that cannot load; its zoom is its own and goes with it.
 
 #include "PageEvents.h"
+#include "common/BrowserKeys.h"
+#include "common/FailedPage.h"
 #include "toolkit/Form.h"
 #include "toolkit/WebBrowser.h"
 
@@ -36,6 +39,8 @@ public:
 private:
     void onUnload(std::int16_t& cancel) override;
 
+    common::FailedPage m_failedPage{*this, WebBrowser1};
+    common::BrowserKeys m_keys{m_failedPage, common::KeySet::All};
     PageEvents m_events;
     bool m_closed = false;
 };

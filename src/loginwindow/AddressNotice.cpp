@@ -1,5 +1,6 @@
 #include "AddressNotice.h"
 
+#include "common/Html.h"
 #include "common/Settings.h"
 #include "toolkit/Text.h"
 
@@ -45,29 +46,6 @@ Explanation explain(common::AddressFault fault) {
     return {"地址无效。", "The address is not valid."};
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string addressNoticePage(common::AddressFault fault, const std::string& value,
@@ -77,7 +55,7 @@ std::string addressNoticePage(common::AddressFault fault, const std::string& val
     if (shown.size() < value.size()) {
         shown += "…";
     }
-    const std::string where = "<code>" + escaped(place) + "</code>";
+    const std::string where = "<code>" + common::escapedHtml(place) + "</code>";
     const std::string key = std::string("<code>") + common::kAddressKey + "</code>";
     std::string chineseFix;
     std::string englishFix;
@@ -98,7 +76,7 @@ std::string addressNoticePage(common::AddressFault fault, const std::string& val
            "<style>body{font:13px sans-serif;margin:8px}h1{font-size:15px;margin:0 0 6px}"
            "p{margin:4px 0}code{word-break:break-all}</style></head><body>" +
            "<h1>服务器地址有误</h1><p>" + why.chinese + "</p>" + "<p>" + chineseFix + "</p>" +
-           "<p>" + key + "=" + "<code>" + escaped(shown) + "</code></p>" +
+           "<p>" + key + "=" + "<code>" + common::escapedHtml(shown) + "</code></p>" +
            "<div lang=\"en\"><h1>Help desk address not valid</h1><p>" + why.english + "</p>" +
            "<p>" + englishFix + "</p></div></body></html>\n";
 }

@@ -35,8 +35,9 @@ frmMain::frmMain(common::StartupModule& startup, tray::TrayPresence& tray, conso
       m_notice(*this, m_balloon, m_attention, [this](const std::string& path) { PlaySound(path); }),
       m_showYourself(*this, tray, console),
       m_pageEvents(console::PageEvents::Role::LoginWindow, *this, console.pageWindows(),
-                   console.permissions()) {
-    // The login page's links follow the console's rules; its title stays the login watch's.
+                   console.permissions(), m_failedPage, m_keys) {
+    // The login page's links follow the console's rules; its title stays the login watch's, and
+    // a login page that cannot load is asked for again until it comes.
     WebBrowser1.setEvents(&m_pageEvents);
     // Notify=0 keeps this one away too: the agent asked for no notifications at all.
     m_tray.whenNoTray([this] {

@@ -8,6 +8,8 @@
 #include "ShowYourself.h"
 #include "SignInAgain.h"
 #include "common/AlertSettings.h"
+#include "common/BrowserKeys.h"
+#include "common/FailedPage.h"
 #include "console/PageEvents.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
@@ -115,6 +117,8 @@ private:
     watch::Attention m_attention;
     watch::AlertNotice m_notice;
     ShowYourself m_showYourself;
+    common::FailedPage m_failedPage{*this, WebBrowser1};
+    common::BrowserKeys m_keys{m_failedPage, common::KeySet::ReloadOnly};
     console::PageEvents m_pageEvents;
 };
 

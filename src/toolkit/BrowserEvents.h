@@ -37,7 +37,7 @@ enum class LoadError {
 struct LoadFailure {
     std::string url; // the address that failed
     LoadError error = LoadError::Other;
-    int status = 0; // the HTTP status for ErrorAnswer, else 0
+    int status = 0; // the HTTP status (400 and above) for ErrorAnswer, else 0
 };
 
 struct NewWindowRequest {
@@ -46,6 +46,11 @@ struct NewWindowRequest {
     int width = 0;
     int height = 0;
 };
+
+// What the keys a browser user expects ask for: F5 and Ctrl+R reload, Ctrl+F finds in the page,
+// Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom, Ctrl+P prints, Alt+Left and Alt+Right go
+// back and forward. The platform knows the keys; the client says which a window has.
+enum class BrowserKey { Reload, Find, ZoomIn, ZoomOut, ZoomNormal, Print, Back, Forward };
 
 enum class Permission {
     Notifications,
@@ -91,6 +96,19 @@ public:
 
     // The agent clicked a desktop notification that the page sent (the Notification API).
     virtual void NotificationClicked() = 0;
+
+    // The page from url is shown now: a navigation to an address ended in a page that is not an
+    // error (its main frame committed). Not raised for a page of the client's own (showHtml),
+    // nor for one whose load raised NavigateError instead.
+    virtual void NavigateComplete2(const std::string& url) = 0;
+
+    // The agent pressed a browser key. True lets the browser do what the key asks (a browser
+    // without an events object does it for every key); false means the client did it itself or
+    // keeps the window from it.
+    virtual bool browserKeyPressed(BrowserKey key) = 0;
+    // The agent zoomed the page to percent (kZoomMin..kZoomMax, Zoom.h). Not raised for a zoom
+    // the client set.
+    virtual void zoomChanged(int percent) = 0;
 };
 
 } // namespace toolkit

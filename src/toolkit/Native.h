@@ -111,6 +111,10 @@ public:
     virtual std::string locationName() const = 0;
     // Where the browser's events go from now on (see BrowserEvents.h); null for none.
     virtual void setEvents(BrowserEvents* events) = 0;
+    // The pages' zoom in percent, kZoomMin..kZoomMax (Zoom.h), for every page from now on; 100
+    // when the browser is made.
+    virtual void setZoom(int percent) = 0;
+    virtual int zoom() const = 0;
 };
 
 // An HTTP client for one transfer at a time, within the bounds of TransferBounds.h.

@@ -1,6 +1,7 @@
 #include "WebBrowser.h"
 
 #include "Platform.h"
+#include "Zoom.h"
 
 namespace toolkit {
 
@@ -36,6 +37,14 @@ void WebBrowser::setEvents(BrowserEvents* events) {
     if (m_native) {
         m_native->setEvents(events);
     }
+}
+
+void WebBrowser::setZoom(int percent) {
+    native().setZoom(clampedZoom(percent));
+}
+
+int WebBrowser::zoom() {
+    return native().zoom();
 }
 
 std::string WebBrowser::LocationName() {

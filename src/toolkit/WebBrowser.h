@@ -24,6 +24,10 @@ public:
     std::string LocationName();
     // The events object belongs to the caller and must outlive the control; null for none.
     void setEvents(BrowserEvents* events);
+    // The pages' zoom in percent; a value outside kZoomMin..kZoomMax (Zoom.h) is taken to the
+    // nearer end.
+    void setZoom(int percent);
+    int zoom();
     // The native browser, for handing to the platform as the answer to a NewWindow3.
     NativeBrowser& native();
 

@@ -124,6 +124,9 @@ public:
     // record, SendMessageTimeoutA) are still placeholders that return 0: a case that needs them
     // is skipped there, with the reason, when the call returns 0.
     virtual bool notificationCallsArePlaceholders() { return false; }
+    // False where the browser does not raise all of its load events (NavigateError and
+    // NavigateComplete2, BrowserEvents.h) yet.
+    virtual bool raisesBrowserEvents() { return true; }
 };
 
 std::unique_ptr<ContractHarness> makeHarness();

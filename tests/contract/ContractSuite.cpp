@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -60,6 +61,32 @@ private:
     }
     void onUnload(std::int16_t&) override { ++unloads; }
     void onMouseMove(std::int16_t, std::int16_t, float x, float) override { mouseX = x; }
+};
+
+// A browser's events as they came, each answered as a browser without events would be.
+class RecordingEvents : public toolkit::BrowserEvents {
+public:
+    bool BeforeNavigate2(const std::string&, bool) override { return true; }
+    toolkit::NativeBrowser* NewWindow3(const toolkit::NewWindowRequest&) override {
+        return nullptr;
+    }
+    void NavigateError(const toolkit::LoadFailure& failure) override {
+        failures.push_back(failure);
+        if (onError) {
+            onError(failure);
+        }
+    }
+    void TitleChange(const std::string&) override {}
+    void WindowClosing() override {}
+    bool permissionRequested(const std::string&, toolkit::Permission) override { return false; }
+    void NavigateComplete2(const std::string& url) override { completed.push_back(url); }
+    bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
+    void zoomChanged(int) override {}
+    void NotificationClicked() override {}
+
+    std::vector<toolkit::LoadFailure> failures;
+    std::vector<std::string> completed;
+    std::function<void(const toolkit::LoadFailure&)> onError;
 };
 
 // A subclass procedure that counts what it sees and passes everything on.
@@ -520,6 +547,78 @@ TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
     ASSERT_TRUE(
         harness->pumpUntil([&] { return !form.browser.LocationName().empty(); }, kPatienceMs));
     EXPECT_EQ(form.browser.LocationName(), "服务器地址有误 - local");
+}
+
+TEST_F(Contract, TheBrowserReportsAPageThatCannotLoadAndWhy) {
+    if (!harness->raisesBrowserEvents()) {
+        GTEST_SKIP() << "this platform's browser raises no events yet";
+    }
+    ProbeForm form;
+    RecordingEvents events;
+    form.browser.setEvents(&events);
+    form.show();
+    // The handler may load a page of its own into the browser that failed; each failure's
+    // page has a title of its own, so that the last one is seen to arrive.
+    int shown = 0;
+    events.onError = [&](const toolkit::LoadFailure&) {
+        form.browser.showHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>own "
+                              "page " +
+                              std::to_string(++shown) + "</title></head><body></body></html>");
+    };
+    struct Case {
+        std::string url;
+        toolkit::LoadError error;
+        int status;
+    };
+    std::vector<Case> cases = {
+        {harness->refusedUrl(), toolkit::LoadError::CannotConnect, 0},
+        {harness->httpBase() + "status?code=503&n=10", toolkit::LoadError::ErrorAnswer, 503},
+    };
+    if (!harness->untrustedHttpsBase().empty()) {
+        cases.push_back({harness->untrustedHttpsBase() + "page?title=Contract",
+                         toolkit::LoadError::CertificateUntrusted, 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        events.failures.clear();
+        form.browser.Navigate(c.url);
+        ASSERT_TRUE(harness->pumpUntil([&] { return !events.failures.empty(); }, kPatienceMs));
+        EXPECT_EQ(events.failures[0].url, c.url);
+        EXPECT_EQ(events.failures[0].error, c.error);
+        EXPECT_EQ(events.failures[0].status, c.status);
+        if (harness->rendersPages()) {
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] { return form.browser.LocationName() == "own page " + std::to_string(shown); },
+                kPatienceMs));
+        }
+        EXPECT_EQ(events.failures.size(), 1u);
+    }
+    // A page that loads is reported as shown, and the client's own page is not.
+    EXPECT_TRUE(events.completed.empty());
+    const std::string page = pageUrl(harness->httpBase(), "Contract");
+    events.failures.clear();
+    form.browser.Navigate(page);
+    ASSERT_TRUE(harness->pumpUntil([&] { return !events.completed.empty(); }, kPatienceMs));
+    EXPECT_EQ(events.completed, std::vector<std::string>{page});
+    EXPECT_TRUE(events.failures.empty());
+}
+
+TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
+    ProbeForm form;
+    form.show();
+    EXPECT_EQ(form.browser.zoom(), 100);
+    form.browser.setZoom(150);
+    EXPECT_EQ(form.browser.zoom(), 150);
+    form.browser.Navigate(pageUrl(harness->httpBase(), "Contract"));
+    if (harness->rendersPages()) {
+        ASSERT_TRUE(harness->pumpUntil([&] { return form.browser.LocationName() == "Contract"; },
+                                       kPatienceMs));
+    }
+    EXPECT_EQ(form.browser.zoom(), 150);
+    form.browser.setZoom(1000);
+    EXPECT_EQ(form.browser.zoom(), 300);
+    form.browser.setZoom(10);
+    EXPECT_EQ(form.browser.zoom(), 50);
 }
 
 TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {

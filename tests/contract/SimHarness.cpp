@@ -6,6 +6,7 @@
 #include "toolkit/TransferBounds.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -47,6 +48,19 @@ std::string payload(std::size_t n) {
 class SimHarness final : public ContractHarness {
 public:
     SimHarness() {
+        // The browser's loads fail as the contract server and a refused port would make them.
+        m_sim.pageFailure = [](const std::string& url) -> std::optional<toolkit::LoadFailure> {
+            if (!url.starts_with(kBase)) {
+                return toolkit::LoadFailure{"", toolkit::LoadError::CannotConnect, 0};
+            }
+            const std::string name = url.substr(kBase.size(), url.find('?') - kBase.size());
+            auto query = queryOf(url);
+            if (name == "status" && query.contains("code") && std::stoi(query["code"]) >= 400) {
+                return toolkit::LoadFailure{"", toolkit::LoadError::ErrorAnswer,
+                                            std::stoi(query["code"])};
+            }
+            return std::nullopt;
+        };
         m_sim.responder = [](const std::string& url) {
             platform::sim::HttpAnswer answer;
             answer.delayMs = 20;

@@ -27,6 +27,7 @@ STRANGER_PORT = 8444
 # Long enough for the login page and a few polls to have gone out, had the client sent any.
 REFUSAL_SECONDS = 8
 NOTICE_TITLE = "服务器地址有误 - Help desk address not valid"
+FAILED_TITLE = "无法打开页面 - Page not available"
 # A page with text on it has dark pixels; a blank or still loading view has none.
 DARK = 100
 TEXT_PIXELS = 20
@@ -101,8 +102,8 @@ def scenario(run):
         client.stop()
         wait_for("the tray icon to go", lambda: run.tray.look() == NOTHING)
 
-    with run.step("a certificate from an authority nobody trusts: the browser's error page, "
-                  "no request reaches the help desk and no poll goes out"):
+    with run.step("a certificate from an authority nobody trusts: the client's own page for "
+                  "it, no request reaches the help desk and no poll goes out"):
         stranger = desk(run, "stranger", STRANGER_PORT, tls=certificate("stranger"))
         point_client_at(run, f"https://127.0.0.1:{STRANGER_PORT}/Lumrek/")
         client = run.start_client()
@@ -115,13 +116,15 @@ def scenario(run):
             raise AssertionError("the client ended")
         if run.tray.look() != NOTHING:
             raise AssertionError("a tray icon came without a login")
-        # WebKit's own page says "Unacceptable TLS certificate"; it has no title, so the
-        # caption keeps no page's title.
+        # The client's page says the certificate is not trusted, and offers no way past it;
+        # the login watch gives its title to the caption.
         run.screen.save(run.artifacts / "untrusted.png", run.screen.geometry(login).rect)
         if text_shown(run.screen, login) < TEXT_PIXELS:
-            raise AssertionError("the login window shows no error page")
-        if captions.values()[-1] not in ("", captions.values()[0]):
-            raise AssertionError(f"the caption took a page's title: {captions.values()}")
+            raise AssertionError("the login window shows no page")
+        if captions.values()[-1] != FAILED_TITLE:
+            raise AssertionError(f"the caption is not the failed page's: {captions.values()}")
+        if "(the certificate is not trusted)" not in client.log_path.read_text(errors="replace"):
+            raise AssertionError("no line says the certificate is not trusted")
         client.stop()
 
     with run.step("an address that does not parse: the local page says what to fix, nothing "

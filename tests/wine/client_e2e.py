@@ -224,7 +224,8 @@ def case_login_window(case, desk):
     # The login watch copies the browser's title into the caption once a second; Wine's
     # browser shows no page, so the title it copies is empty.
     check(eventually(lambda: watch.latest(shown["hwnd"])["caption"] == "", 10),
-          "the login watch did not take over the caption")
+          "the login watch did not take over the caption: %r"
+          % watch.latest(shown["hwnd"])["caption"])
     check(client.poll() is None, "the client ended by itself")
     check(case.ini_text() == stored, "the settings file changed while the client ran")
 

@@ -70,8 +70,23 @@ void SimBrowser::loadLater(const std::string& url) {
     m_pending =
         m_platform.clock().schedule(m_platform.clock().now() + m_platform.pageLoadMs, [this, url] {
             m_pending = 0;
+            std::optional<toolkit::LoadFailure> failure;
+            if (m_platform.pageFailure) {
+                failure = m_platform.pageFailure(url);
+            }
+            if (failure) {
+                failure->url = url;
+                if (m_events) {
+                    // Last: the handler may destroy this browser with its form.
+                    m_events->NavigateError(*failure);
+                }
+                return;
+            }
             const auto it = m_platform.pageTitles.find(url);
             showPage(url, it == m_platform.pageTitles.end() ? std::string() : it->second);
+            if (m_events) {
+                m_events->NavigateComplete2(url);
+            }
         });
 }
 

@@ -19,6 +19,8 @@ public:
     void showHtml(const std::string& html) override;
     std::string locationName() const override { return m_title; }
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    void setZoom(int percent) override { m_zoom = percent; }
+    int zoom() const override { return m_zoom; }
     // What the page's events reach, for a test that plays the page; null when none were given.
     toolkit::BrowserEvents* events() const { return m_events; }
 
@@ -59,6 +61,7 @@ private:
     std::vector<std::string> m_navigations;
     SimClock::Id m_pending = 0;
     toolkit::BrowserEvents* m_events = nullptr;
+    int m_zoom = 100;
 };
 
 class SimTransfer final : public toolkit::NativeTransfer {

@@ -131,6 +131,10 @@ public:
     // Page titles per address; an address without one shows an empty title.
     std::map<std::string, std::string> pageTitles;
     Millis pageLoadMs = 300;
+    // Whether a navigation to an address fails, and how: a failure ends the load after the page
+    // load time with NavigateError (its url filled in) while the browser keeps what it showed; no
+    // answer, or no function, loads the page.
+    std::function<std::optional<toolkit::LoadFailure>(const std::string& url)> pageFailure;
     // Answers of the transfer control per request; by default an empty body after 100 ms.
     std::function<HttpAnswer(const std::string& url)> responder;
     // Runs while a popup menu is open: the test may advance the clock and choose an item.

@@ -182,6 +182,19 @@ void Win32Browser::showHtml(const std::string& html) {
     navigate(fromWide(file));
 }
 
+void Win32Browser::setZoom(int percent) {
+    m_zoom = percent;
+    if (!m_browser) {
+        return;
+    }
+    VARIANT in;
+    VariantInit(&in);
+    in.vt = VT_I4;
+    in.lVal = percent;
+    // Its result is not examined: a control that cannot zoom shows the pages at their size.
+    m_browser->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
+}
+
 std::string Win32Browser::locationName() const {
     if (!m_browser) {
         return {};

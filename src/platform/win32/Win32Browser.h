@@ -42,6 +42,10 @@ public:
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    // Through the control's optical zoom, which it keeps for the pages that follow; the value
+    // is kept here too, for a control that is not there or does not take it.
+    void setZoom(int percent) override;
+    int zoom() const override { return m_zoom; }
 
     // The form's window the browser sits in.
     HWND owner() const { return m_owner; }
@@ -86,6 +90,7 @@ private:
     DWORD m_cookie = 0;
     std::wstring m_pageFile; // the client's own page, "" while there is none
     toolkit::BrowserEvents* m_events = nullptr;
+    int m_zoom = 100;
     // Inside a call the client made into the control: what the control fires then is the
     // client's own doing and asks nothing.
     int m_clientCalls = 0;

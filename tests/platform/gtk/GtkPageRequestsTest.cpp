@@ -45,6 +45,11 @@ public:
         return m_events.permissionRequested(origin, permission);
     }
     void NotificationClicked() override { m_events.NotificationClicked(); }
+    void NavigateComplete2(const std::string& url) override { m_events.NavigateComplete2(url); }
+    bool browserKeyPressed(toolkit::BrowserKey key) override {
+        return m_events.browserKeyPressed(key);
+    }
+    void zoomChanged(int percent) override { m_events.zoomChanged(percent); }
 
     std::vector<std::string> asked;
     int windowsOpened = 0;
@@ -58,11 +63,14 @@ class ConsoleForm : public toolkit::Form {
 public:
     ConsoleForm(console::PageWindows& pages, const console::PagePermissions& permissions)
         : toolkit::Form({"Page requests console", 6000, 4500, toolkit::IconId::Normal}),
-          events(console::PageEvents::Role::Console, *this, pages, permissions), recorder(events) {
+          events(console::PageEvents::Role::Console, *this, pages, permissions, failedPage, keys),
+          recorder(events) {
         browser.setEvents(&recorder);
     }
 
     toolkit::WebBrowser browser{*this, 0, 0, 6000, 4500};
+    ::common::FailedPage failedPage{*this, browser};
+    ::common::BrowserKeys keys{failedPage, ::common::KeySet::All};
     console::PageEvents events;
     Recorder recorder;
 };

@@ -55,6 +55,9 @@ public:
     void WindowClosing() override { note("WindowClosing"); }
     bool permissionRequested(const std::string&, toolkit::Permission) override { return false; }
     void NotificationClicked() override { note("NotificationClicked"); }
+    void NavigateComplete2(const std::string& url) override { note("NavigateComplete2 " + url); }
+    bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
+    void zoomChanged(int) override {}
 
     bool has(const std::string& line) const {
         return std::find(told.begin(), told.end(), line) != told.end();

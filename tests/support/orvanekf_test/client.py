@@ -62,6 +62,7 @@ class ClientFolder:
 
 class Client:
     def __init__(self, desktop, command, log_path):
+        self.log_path = Path(log_path)
         self._log = open(log_path, "wb")
         self.process = desktop.spawn(command, stdout=self._log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid

@@ -1,7 +1,10 @@
 #include "platform/gtk/web/BrowserView.h"
 
+#include "platform/gtk/web/BrowserKeyMap.h"
 #include "platform/gtk/web/PageRequests.h"
+#include "toolkit/Zoom.h"
 
+#include <cmath>
 #include <utility>
 #include <webkit2/webkit2.h>
 
@@ -12,11 +15,43 @@ namespace {
 // Where a view keeps its browser, for what reaches the view after the browser may be gone.
 constexpr char kBrowserKey[] = "orvanekf-browser";
 
+// What the agent is told of a failed load. WebKit hands on the network library's errors as
+// they are (GIO's and the resolver's), and its own for the rest.
+toolkit::LoadError loadErrorOf(const GError* error) {
+    if (error->domain == G_RESOLVER_ERROR) {
+        return toolkit::LoadError::NameNotResolved;
+    }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        return toolkit::LoadError::TimedOut;
+    }
+    if (error->domain == G_TLS_ERROR) {
+        return toolkit::LoadError::CertificateUntrusted;
+    }
+    if (error->domain == G_IO_ERROR ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)) {
+        return toolkit::LoadError::CannotConnect;
+    }
+    return toolkit::LoadError::Other;
+}
+
+// Failures that are no failure of the page: a load that a newer load of the same view replaced
+// (the newer one is on its way), an answer that goes to a download or that the client's policy
+// stopped, and a load that a plug-in takes over.
+bool endsQuietly(const GError* error) {
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR;
+}
+
+// The first HTTP status that is an error rather than a page.
+constexpr guint kFirstErrorStatus = 400;
+
 } // namespace
 
 BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                          const toolkit::PixelRect& bounds)
-    : m_family(family), m_view(family.join(*this)) {
+    : m_family(family), m_view(family.join(*this)),
+      m_findBar(clientArea, WEBKIT_WEB_VIEW(m_view.get()), bounds.x + bounds.width, bounds.y),
+      m_print(WEBKIT_WEB_VIEW(m_view.get())) {
     GtkWidget* view = m_view.get();
     g_object_set_data(G_OBJECT(view), kBrowserKey, this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&BrowserView::onProcessTerminated),
@@ -33,7 +68,11 @@ BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                      this);
     g_signal_connect(view, "show-notification", G_CALLBACK(&BrowserView::onShowNotification), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&BrowserView::onContextMenu), this);
-
+    g_signal_connect(view, "key-press-event", G_CALLBACK(&BrowserView::onKeyPress), this);
+    gtk_widget_add_events(view, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(&BrowserView::onScroll), this);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&BrowserView::onTlsFailed),
+                     this);
     gtk_widget_set_size_request(view, bounds.width, bounds.height);
     gtk_layout_put(clientArea, view, bounds.x, bounds.y);
     gtk_widget_show(view);
@@ -81,18 +120,162 @@ void BrowserView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     if (event == WEBKIT_LOAD_COMMITTED) {
         auto* browser = static_cast<BrowserView*>(self);
         browser->m_family.loadCommitted(*browser);
+        browser->committed();
     }
 }
 
-gboolean BrowserView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+void BrowserView::committed() {
+    if (!m_events) {
+        return;
+    }
+    // A page of the client's own is not a page from an address. Its commit may come after a
+    // navigate() that follows it at once, so it is known by its address too: without a base
+    // address it is about:blank's, which no help desk serves.
+    const gchar* uri = webkit_web_view_get_uri(webView());
+    std::string url = uri ? uri : "";
+    if (m_ownPage || url == "about:blank") {
+        return;
+    }
+    WebKitWebResource* main = webkit_web_view_get_main_resource(webView());
+    WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
+    const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status >= kFirstErrorStatus) {
+        raiseSoon([url, status](toolkit::BrowserEvents& events) {
+            events.NavigateError({url, toolkit::LoadError::ErrorAnswer, static_cast<int>(status)});
+        });
+        return;
+    }
+    raiseSoon([url](toolkit::BrowserEvents& events) { events.NavigateComplete2(url); });
+}
+
+gboolean BrowserView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                    gpointer self) {
-    // A load that a newer load of the same view replaced ends as cancelled; the newer one is
-    // still on its way.
+    auto* browser = static_cast<BrowserView*>(self);
+    // A load that a newer load replaced ends as cancelled; the newer one is still on its way, and
+    // the family waits for that one.
     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-        auto* browser = static_cast<BrowserView*>(self);
         browser->m_family.loadFailed(*browser);
     }
-    return FALSE;
+    if (!browser->m_events || endsQuietly(error)) {
+        return FALSE;
+    }
+    const toolkit::LoadFailure failure{uri ? uri : "", loadErrorOf(error), 0};
+    browser->raiseSoon(
+        [failure](toolkit::BrowserEvents& events) { events.NavigateError(failure); });
+    // The client shows its own page; WebKit's would only flash before it.
+    return TRUE;
+}
+
+gboolean BrowserView::onTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                  GTlsCertificateFlags, gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    if (!browser->m_events) {
+        // WebKit goes on to load-failed and its own page.
+        return FALSE;
+    }
+    // No exception is ever made for the certificate: the load ends here, and load-failed does
+    // not follow a handled TLS failure.
+    browser->m_family.loadFailed(*browser);
+    const toolkit::LoadFailure failure{uri ? uri : "", toolkit::LoadError::CertificateUntrusted, 0};
+    browser->raiseSoon(
+        [failure](toolkit::BrowserEvents& events) { events.NavigateError(failure); });
+    return TRUE;
+}
+
+void BrowserView::raiseSoon(std::function<void(toolkit::BrowserEvents&)> event) {
+    m_raised.push_back(std::move(event));
+    if (!m_raise) {
+        m_raise = SourceId(g_idle_add(&BrowserView::onRaiseEvent, this));
+    }
+}
+
+gboolean BrowserView::onRaiseEvent(gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    auto event = std::move(browser->m_raised.front());
+    browser->m_raised.pop_front();
+    const bool more = !browser->m_raised.empty();
+    if (!more) {
+        browser->m_raise.release();
+    }
+    toolkit::BrowserEvents* events = browser->m_events;
+    // Last: the handler may destroy the view with its window, which removes this source.
+    if (events) {
+        event(*events);
+    }
+    return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void BrowserView::setZoom(int percent) {
+    webkit_web_view_set_zoom_level(webView(), percent / 100.0);
+}
+
+int BrowserView::zoom() const {
+    return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(webView()) * 100.0));
+}
+
+gboolean BrowserView::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event);
+    return key && static_cast<BrowserView*>(self)->browserKey(*key);
+}
+
+gboolean BrowserView::onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    auto* browser = static_cast<BrowserView*>(self);
+    if (const std::optional<toolkit::BrowserKey> key = browserKeyOf(*event, browser->m_wheel)) {
+        browser->browserKey(*key);
+    }
+    // With Ctrl held the wheel zooms, and never scrolls the page as well.
+    return zoomsWithWheel(*event);
+}
+
+bool BrowserView::browserKey(toolkit::BrowserKey key) {
+    using toolkit::BrowserKey;
+    // The client did it (a reload of a failed page), or the window does not have the key:
+    // either way it is used up here.
+    if (m_events && !m_events->browserKeyPressed(key)) {
+        return true;
+    }
+    switch (key) {
+    case BrowserKey::Reload:
+        if (m_ownPage) {
+            const std::string page = *m_ownPage;
+            showHtml(page);
+        } else {
+            webkit_web_view_reload(webView());
+        }
+        break;
+    case BrowserKey::Find:
+        m_findBar.open();
+        break;
+    case BrowserKey::ZoomIn:
+        zoomBy(toolkit::zoomedIn(zoom()));
+        break;
+    case BrowserKey::ZoomOut:
+        zoomBy(toolkit::zoomedOut(zoom()));
+        break;
+    case BrowserKey::ZoomNormal:
+        zoomBy(toolkit::kZoomNormal);
+        break;
+    case BrowserKey::Print:
+        m_print.open();
+        break;
+    case BrowserKey::Back:
+        webkit_web_view_go_back(webView());
+        break;
+    case BrowserKey::Forward:
+        webkit_web_view_go_forward(webView());
+        break;
+    }
+    return true;
+}
+
+void BrowserView::zoomBy(int percent) {
+    if (percent == zoom()) {
+        return;
+    }
+    setZoom(percent);
+    if (m_events) {
+        m_events->zoomChanged(percent);
+    }
 }
 
 void BrowserView::loadPageAgain() {

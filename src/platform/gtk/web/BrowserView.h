@@ -13,11 +13,26 @@
 // which WebKit starts loading at once: it waits, out of any window, until WebKit says it is
 // ready to show and has given the window's size, and is then offered to the family for the
 // browser that NewWindow3 makes (the next BrowserView to join takes it).
+//
+// A load that fails (WebKit's load-failed and load-failed-with-tls-errors signals, or a main
+// page answered with an HTTP error) reaches the events object as NavigateError, a page that
+// committed as NavigateComplete2. With an events object WebKit's own error page is not shown: the
+// client shows a page of its own instead. The events are raised from an idle source, never
+// inside WebKit's signal, so a handler may load a page or destroy the view.
+//
+// The keys a browser user expects (BrowserKeyMap.h) are the view's, where the events object lets
+// them through: a reload, a find bar (FindBar), the zoom in the agents' browsers' steps, the
+// system's print dialog (PrintDialog), back and forward.
 
+#include "platform/gtk/SourceId.h"
 #include "platform/gtk/ui/OwnedWidget.h"
+#include "platform/gtk/web/FindBar.h"
+#include "platform/gtk/web/PrintDialog.h"
 #include "platform/gtk/web/RelatedViews.h"
 #include "toolkit/Native.h"
 
+#include <deque>
+#include <functional>
 #include <gtk/gtk.h>
 #include <optional>
 #include <string>
@@ -35,6 +50,12 @@ public:
     void showHtml(const std::string& html) override;
     std::string locationName() const override;
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
+    void setZoom(int percent) override;
+    int zoom() const override;
+
+    // For the platform's tests: the find bar and the print dialog.
+    const FindBar& findBar() const { return m_findBar; }
+    const PrintDialog& printDialog() const { return m_print; }
 
 private:
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -60,6 +81,17 @@ private:
     static void onMenuNewWindow(GSimpleAction* action, GVariant* parameter, gpointer view);
     // Gives the view waiting for its window to the client; drops it when the client has none.
     void openWaitingWindow();
+    static gboolean onTlsFailed(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags errors, gpointer self);
+    static gboolean onRaiseEvent(gpointer self);
+    static gboolean onKeyPress(GtkWidget* view, GdkEventKey* event, gpointer self);
+    static gboolean onScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
+    // Does what the key asks where the events object lets it; true: the key is used up.
+    bool browserKey(toolkit::BrowserKey key);
+    void zoomBy(int percent);
+    void committed();
+    // Raises the event from an idle source, after those raised before it.
+    void raiseSoon(std::function<void(toolkit::BrowserEvents&)> event);
     void loadPageAgain() override;
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
 
@@ -76,6 +108,11 @@ private:
     // WebKit does not mark as the agent's (the menu is gone by then); the next one is taken as
     // such.
     bool m_menuChoice = false;
+    std::deque<std::function<void(toolkit::BrowserEvents&)>> m_raised;
+    SourceId m_raise;
+    FindBar m_findBar;
+    PrintDialog m_print;
+    double m_wheel = 0; // the wheel's travel with Ctrl held, short of a zoom step
 };
 
 } // namespace platform::gtk
