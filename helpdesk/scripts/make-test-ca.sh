@@ -2,7 +2,10 @@
 # Makes a throw-away certificate authority and a server certificate that it signs, for the
 # stand-in help desk on this machine: valid for localhost, 127.0.0.1 and ::1, for two days.
 #
-#   helpdesk/scripts/make-test-ca.sh FOLDER
+#   helpdesk/scripts/make-test-ca.sh FOLDER [NAME...]
+#
+# Each NAME is a further host name the server's certificate is valid for (a test's own host
+# behind a proxy, which the client reaches by name, never by a loopback address).
 #
 # writes into FOLDER (made if missing):
 #   ca.pem          the authority's certificate: what a test trusts, and only for the test
@@ -12,11 +15,16 @@
 # Never install ca.pem into the machine's own trust store.
 set -eu
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 FOLDER" >&2
+if [ $# -lt 1 ]; then
+    echo "usage: $0 FOLDER [NAME...]" >&2
     exit 2
 fi
 folder=$1
+shift
+names="DNS:localhost,IP:127.0.0.1,IP:::1"
+for name in "$@"; do
+    names="$names,DNS:$name"
+done
 mkdir -p "$folder"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,11 +39,11 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
 openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
     -subj "/CN=localhost" -keyout "$folder/server-key.pem" -out "$work/server.csr" 2>/dev/null
 
-cat > "$work/server.ext" <<'END'
+cat > "$work/server.ext" <<END
 basicConstraints=critical,CA:FALSE
 keyUsage=critical,digitalSignature
 extendedKeyUsage=serverAuth
-subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1
+subjectAltName=$names
 END
 openssl x509 -req -in "$work/server.csr" -CA "$folder/ca.pem" -CAkey "$work/ca-key.pem" \
     -CAserial "$work/ca.srl" -CAcreateserial -days 2 -extfile "$work/server.ext" -out "$work/server-only.pem" 2>/dev/null

@@ -1,9 +1,11 @@
 // The transfer control behind the tests' own name lookup (LookupShim.cpp): a slow name server,
-// redirects between hosts and schemes, a proxy the environment names. Each transfer ends within
+// redirects between hosts and schemes, a proxy the environment names, a hung help desk behind a
+// quick proxy. Each transfer ends within
 // its bound, and the main loop goes on all the while: a timer of its own never sees a gap of
 // more than 100 ms.
 
 #include "GtkTestSupport.h"
+#include "StandInProcess.h"
 #include "platform/gtk/web/WebData.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
@@ -122,10 +124,15 @@ protected:
             return false;
         }
         // GetChunk gave 5000 bytes at most; the whole certificate is well below that.
+        return trust(authority.body);
+    }
+
+    // Trusts the authority whose certificate (PEM) is `certificate`, as above.
+    bool trust(const std::string& certificate) {
         const std::string bundle = harness->folder() + "/bundle.pem";
         std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
         std::ostringstream text;
-        text << system.rdbuf() << '\n' << authority.body;
+        text << system.rdbuf() << '\n' << certificate;
         std::ofstream(bundle) << text.str();
         return unshare(CLONE_NEWNS) == 0 &&
                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
@@ -223,6 +230,47 @@ TEST_F(Lookup, NoProxyStarKeepsEveryTransferOffTheProxy) {
     unsetenv("no_proxy");
     EXPECT_EQ(ended.outcome.status, 200);
     EXPECT_EQ(ended.body, "0123456789");
+}
+
+// A quick proxy in front of a hung help desk: the proxy's "200 Connection established" is not the
+// help desk's answer, so the first-byte bound still ends the transfer, before the total bound
+// would. The help desk also takes its TLS handshake late (well within the connect bound):
+// libcurl's low-speed window begins only once the connection is made, and would otherwise end
+// a hung help desk at about the first-byte bound by itself; this way it would come after the
+// total bound, and the first-byte bound is the only one that can end the transfer before that.
+TEST_F(Lookup, AHungHelpDeskBehindAQuickProxyMeetsTheFirstByteBound) {
+    const std::string host = "hung.lookup.test";
+    constexpr long kHandshakeDelayMs = 3000;
+    static_assert(kHandshakeDelayMs + kMarginMs <= toolkit::kTransferConnectMs);
+    static_assert(kHandshakeDelayMs + toolkit::kTransferLowSpeedSeconds * 1000 >
+                  toolkit::kTransferTotalMs);
+    StandInProcess proxy(*harness, StandInProcess::kConnectProxy,
+                         {std::to_string(kHandshakeDelayMs), host});
+    std::istringstream listening(proxy.waitFor("listening "));
+    std::string word;
+    int port = 0;
+    std::string authority;
+    ASSERT_TRUE(listening >> word >> port >> authority) << "the proxy did not say where it listens";
+    std::ifstream certificate(authority);
+    std::ostringstream pem;
+    pem << certificate.rdbuf();
+    PollForm form;
+    form.load();
+    if (!trust(pem.str())) {
+        GTEST_SKIP() << "no mount namespace of the test's own (root only)";
+    }
+    setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const Ended ended = fetch(form, "https://" + host + "/Lumrek/kfchk.asp");
+    unsetenv("https_proxy");
+    // The transfer reached the help desk through the proxy and was answered by neither.
+    EXPECT_EQ(proxy.waitFor("connect "), "connect " + host + ":443");
+    EXPECT_EQ(proxy.waitFor("handshake"), "handshake");
+    EXPECT_EQ(proxy.waitFor("request "), "request GET /Lumrek/kfchk.asp HTTP/1.1");
+    EXPECT_EQ(ended.outcome.status, toolkit::TransferOutcome::kTransferFailed);
+    EXPECT_EQ(ended.body, "");
+    // Ended by the first-byte bound: not before it, and not by the total bound.
+    EXPECT_GE(ended.tookMs, toolkit::kTransferFirstByteMs - kMarginMs);
+    EXPECT_LT(ended.tookMs, toolkit::kTransferTotalMs);
 }
 
 } // namespace

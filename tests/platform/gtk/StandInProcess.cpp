@@ -10,12 +10,17 @@
 
 namespace platform::gtk::test {
 
-StandInProcess::StandInProcess(toolkit::test::ContractHarness& harness, const char* script)
+StandInProcess::StandInProcess(toolkit::test::ContractHarness& harness, const char* script,
+                               const std::vector<std::string>& arguments)
     : m_harness(harness) {
     // Debian's own interpreter: it has gi.
-    gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>(script), nullptr};
+    std::vector<gchar*> argv = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>(script)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<gchar*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     GPid pid = 0;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
                                   nullptr, &pid, &m_in, &m_out, nullptr, nullptr)) {
         throw std::runtime_error(std::string("cannot start ") + script);
     }

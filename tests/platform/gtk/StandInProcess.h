@@ -3,7 +3,8 @@
 // A stand-in for a part of the desktop in a process of its own, on the test session's bus, which
 // the test drives line by line while the platform's main loop runs, so that the client's side
 // answers the stand-in's calls: tests/support/sni_host.py (a StatusNotifierWatcher and host),
-// or tests/support/notification_server.py (a notification server).
+// tests/support/notification_server.py (a notification server), or tests/support/connect_proxy.py
+// (an HTTP proxy with a hung help desk behind it).
 
 #include "ContractHarness.h"
 
@@ -16,8 +17,11 @@ class StandInProcess {
 public:
     static constexpr const char* kSniHost = ORVANEKF_SNI_HOST;
     static constexpr const char* kNotificationServer = ORVANEKF_NOTIFICATION_SERVER;
+    static constexpr const char* kConnectProxy = ORVANEKF_CONNECT_PROXY;
 
-    explicit StandInProcess(toolkit::test::ContractHarness& harness, const char* script = kSniHost);
+    // `arguments`: the script's command line after its name.
+    explicit StandInProcess(toolkit::test::ContractHarness& harness, const char* script = kSniHost,
+                            const std::vector<std::string>& arguments = {});
     ~StandInProcess();
     StandInProcess(const StandInProcess&) = delete;
     StandInProcess& operator=(const StandInProcess&) = delete;
