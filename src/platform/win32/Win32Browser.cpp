@@ -9,6 +9,7 @@
 
 #include <ocidl.h>
 #include <oleauto.h>
+#include <shlwapi.h>
 
 namespace platform::win32 {
 
@@ -161,8 +162,14 @@ void Win32Browser::showHtml(const std::string& html) {
         return;
     }
     folder.resize(length);
-    const std::wstring file =
-        folder + L"Orvanekf-page-" + std::to_wstring(GetCurrentProcessId()) + L".html";
+    // A file for each browser: a page window's or the login window's page must not take the
+    // place of the console's, nor go with another browser.
+    static unsigned browsers = 0;
+    const std::wstring file = m_pageFile.empty()
+                                  ? folder + L"Orvanekf-page-" +
+                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                        std::to_wstring(++browsers) + L".html"
+                                  : m_pageFile;
     HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
@@ -253,12 +260,35 @@ bool Win32Browser::isPage(IDispatch* from) const {
     return theirs && theirs.get() == ours.get();
 }
 
+bool Win32Browser::isOwnPage(const std::string& url) const {
+    if (m_pageFile.empty()) {
+        return false;
+    }
+    // The control names a file it shows by the path it was given or by its file: address.
+    std::wstring path = toWide(url);
+    if (url.starts_with("file:")) {
+        std::wstring local(MAX_PATH + 1, L'\0');
+        DWORD length = static_cast<DWORD>(local.size());
+        if (FAILED(PathCreateFromUrlW(path.c_str(), local.data(), &length, 0))) {
+            return false;
+        }
+        local.resize(length);
+        path = local;
+    }
+    return lstrcmpiW(path.c_str(), m_pageFile.c_str()) == 0;
+}
+
 bool Win32Browser::agentInputHere() const {
     const HWND target = m_platform.inputTarget();
     return target && (target == m_host.get() || IsChild(m_host.get(), target));
 }
 
 bool Win32Browser::cancelBeforeNavigate2(IDispatch* from, const std::string& url) {
+    if (isPage(from) && !url.starts_with("res:")) {
+        // A navigation of its own, not the control's page for the failed one (a res: address
+        // of the control's resources, where the control asks about that page at all).
+        m_failedUrl.clear();
+    }
     if (!m_events || m_clientCalls > 0 || !isPage(from) || !agentInputHere()) {
         return false;
     }
@@ -302,8 +332,19 @@ void Win32Browser::navigateError(IDispatch* from, const std::string& url, long s
     if (!isPage(from)) {
         return;
     }
+    m_failedUrl = url;
     const toolkit::LoadFailure failure = loadFailureOf(url, statusCode);
     post([failure](toolkit::BrowserEvents& events) { events.NavigateError(failure); });
+}
+
+void Win32Browser::navigateComplete2(IDispatch* from, const std::string& url) {
+    // The control's own pages (its page for a failed load, about:blank) and the client's are
+    // no page from the address the client asked for.
+    if (!isPage(from) || url == m_failedUrl || url.starts_with("res:") ||
+        url.starts_with("about:") || isOwnPage(url)) {
+        return;
+    }
+    post([url](toolkit::BrowserEvents& events) { events.NavigateComplete2(url); });
 }
 
 void Win32Browser::titleChange(const std::string& title) {
