@@ -61,6 +61,15 @@ private:
     BSTR m_text = nullptr;
 };
 
+// F5 or Ctrl+R, as the control takes them for a reload.
+bool isReloadKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) {
+        return false;
+    }
+    return msg.wParam == VK_F5 || (msg.wParam == 'R' && GetKeyState(VK_CONTROL) < 0 &&
+                                   GetKeyState(VK_MENU) >= 0);
+}
+
 } // namespace
 
 Win32Browser::Win32Browser(Win32Platform& platform, HWND owner, const toolkit::PixelRect& bounds)
@@ -240,6 +249,11 @@ bool Win32Browser::takeFocus() {
 bool Win32Browser::translateAccelerator(MSG& msg) {
     if (!m_object || !IsChild(m_host.get(), msg.hwnd)) {
         return false;
+    }
+    // The control's own reload would fetch again what it shows, which after a failed load is
+    // the client's own page; the client is asked first, and asks for the failed address then.
+    if (m_events && isReloadKey(msg) && !m_events->browserKeyPressed(toolkit::BrowserKey::Reload)) {
+        return true;
     }
     auto active = m_object.query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
     return active && active->TranslateAccelerator(&msg) == S_OK;

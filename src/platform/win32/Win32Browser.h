@@ -57,7 +57,9 @@ public:
     bool takeFocus();
 
     // Gives the control a keystroke meant for a window inside it first (Tab between the
-    // fields of a page, say); true when the control used it up.
+    // fields of a page, say); true when the control used it up. A reload key (F5, Ctrl+R) is
+    // the events object's first (browserKeyPressed), and reaches the control only where the
+    // client lets it.
     bool translateAccelerator(MSG& msg);
 
     // The control as a dispatch object (one reference), for answering another browser's
