@@ -66,8 +66,8 @@ bool isReloadKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN) {
         return false;
     }
-    return msg.wParam == VK_F5 || (msg.wParam == 'R' && GetKeyState(VK_CONTROL) < 0 &&
-                                   GetKeyState(VK_MENU) >= 0);
+    return msg.wParam == VK_F5 ||
+           (msg.wParam == 'R' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0);
 }
 
 } // namespace
@@ -174,11 +174,10 @@ void Win32Browser::showHtml(const std::string& html) {
     // A file for each browser: a page window's or the login window's page must not take the
     // place of the console's, nor go with another browser.
     static unsigned browsers = 0;
-    const std::wstring file = m_pageFile.empty()
-                                  ? folder + L"Orvanekf-page-" +
-                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                        std::to_wstring(++browsers) + L".html"
-                                  : m_pageFile;
+    const std::wstring file = m_pageFile.empty() ? folder + L"Orvanekf-page-" +
+                                                       std::to_wstring(GetCurrentProcessId()) +
+                                                       L"-" + std::to_wstring(++browsers) + L".html"
+                                                 : m_pageFile;
     HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
