@@ -19,7 +19,7 @@ from orvanekf_test.waiting import wait_for
 
 import harness
 from agent import log_in
-from steps import login_window, poll_answer, request_to
+from steps import login_window, poll_answer, request_to, support_log
 
 PLAIN_PORT = 8091
 TRUSTED_PORT = 8443
@@ -123,7 +123,7 @@ def scenario(run):
             raise AssertionError("the login window shows no page")
         if captions.values()[-1] != FAILED_TITLE:
             raise AssertionError(f"the caption is not the failed page's: {captions.values()}")
-        if "(the certificate is not trusted)" not in client.log_path.read_text(errors="replace"):
+        if "(the certificate is not trusted)" not in support_log(run):
             raise AssertionError("no line says the certificate is not trusted")
         client.stop()
 

@@ -17,17 +17,12 @@ from orvanekf_test.waiting import wait_for
 
 import harness
 from agent import log_in
-from steps import console, gone_from_screen, login_window, request_to
+from steps import console, gone_from_screen, login_window, request_to, support_log
 
 FAILED_CAPTION = "无法打开页面 - Page not available"
 STOPPED_SECONDS = 20
 # The login window asks again 10 s after each failure; the page then needs its own time.
 BACK_SECONDS = 30
-
-
-def client_log(run):
-    path = run.desktop.logs / "client-1.log"
-    return path.read_text(encoding="utf-8", errors="replace") if path.exists() else ""
 
 
 def scenario(run):
@@ -42,13 +37,14 @@ def scenario(run):
     with run.step("the help desk down: the login window shows the client's own page and the "
                   "client says which page failed and why, once"):
         wait_for("the failed page's caption", lambda: screen.name(login) == FAILED_CAPTION)
-        line = re.compile(r"^Orvanekf: page not loaded: http://\S+" +
+        # The support log's line, after its time stamp.
+        line = re.compile(r"^\S+ \S+ [+-]\d\d:\d\d page not loaded: http://\S+" +
                           re.escape(LOGIN_PAGE) + r" \(cannot connect\); trying again every "
                           r"10 s$", re.M)
-        wait_for("the client's line for the failed page", lambda: line.search(client_log(run)),
+        wait_for("the client's line for the failed page", lambda: line.search(support_log(run)),
                  seconds=10)
         time.sleep(max(0.0, STOPPED_SECONDS - (time.monotonic() - stopped)))
-        lines = line.findall(client_log(run))
+        lines = line.findall(support_log(run))
         if len(lines) != 1:
             raise AssertionError(f"{len(lines)} lines for the failed page: {lines}")
 

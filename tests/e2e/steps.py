@@ -1,6 +1,8 @@
 """Checks and moves that the scenarios and the walk-through share: the client's windows as the
 window manager sees them, the help desk's requests that matter, and the tray menu."""
 
+from pathlib import Path
+
 from orvanekf_test.client import CONSOLE_CAPTION
 from orvanekf_test.helpdesk import POLL
 from orvanekf_test.waiting import wait_for
@@ -67,3 +69,10 @@ def open_menu(drive, tray, client):
     rows = wait_for("the tray menu's four items",
                     lambda: (rows := tray.menu_rows(menu)) and len(rows) == 4 and rows)
     return menu, rows
+
+
+def support_log(run):
+    """The text of the client's support log in the run's own state folder, "" before it
+    exists."""
+    path = Path(run.desktop.env["XDG_STATE_HOME"]) / "orvanekf" / "orvanekf.log"
+    return path.read_text(encoding="utf-8", errors="replace") if path.exists() else ""
