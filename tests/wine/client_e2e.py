@@ -7,10 +7,12 @@ Each case runs in a Wine session of its own (orvanekf_test.wine_session) with a 
 release folder. The probe (probe/WindowProbe.cpp) runs in the same desktop and watches the
 client's windows from outside or sends them messages; the help desk logs every request.
 
-Wine's browser renders no page on Debian (there is no HTML engine for it), so the login cannot
-complete here: the steps after the login are covered by the simulated and Linux suites. The
-browser's requests still go out through WinINet, which is how the cases see the address the
-client took from its settings file, and whether WinINet accepted a help desk's certificate.
+Wine's own browser renders no page on Debian (there is no HTML engine for it), so with it the
+login cannot complete; its requests still go out through WinINet, which is how the cases before
+the login see the address the client took from its settings file, and whether WinINet accepted
+a help desk's certificate. The standin-* cases embed the tests' stand-in for the control
+(tests/wine/standin), which loads the pages with WinINet and shows their titles, so the login
+completes and the steps after it run here too.
 """
 import argparse
 import getpass
