@@ -75,9 +75,14 @@ std::optional<std::string> readValue(const OpenKey& key, const Policies::Name& n
     }
     const bool dword = type == toolkit::REG_DWORD && size == sizeof(toolkit::DWORD);
     if (type != toolkit::REG_SZ && !(name.number && dword)) {
+        // A REG_DWORD of another size than four bytes is as unreadable as another type, and
+        // the line says so rather than that it is no REG_DWORD.
+        const std::string what = type == toolkit::REG_DWORD
+                                     ? "a REG_DWORD of " + std::to_string(size) + " bytes"
+                                     : typeName(type);
         toolkit::platform().logEvent(std::string("policy ") + place + " " + name.name +
-                                     " ignored: it is " + typeName(type) + ", not " +
-                                     (name.number ? "REG_DWORD or REG_SZ" : "REG_SZ"));
+                                     " ignored: it is " + what + ", not " +
+                                     (name.number ? "a 4-byte REG_DWORD or REG_SZ" : "REG_SZ"));
         return std::nullopt;
     }
     // One more byte than the value, so that a string stored without its NUL still ends in one.

@@ -551,7 +551,7 @@ TEST_F(Contract, TheBrowserShowsAPageOfTheClientsOwnAndReportsItsTitle) {
 
 TEST_F(Contract, TheBrowserReportsAPageThatCannotLoadAndWhy) {
     if (!harness->raisesBrowserEvents()) {
-        GTEST_SKIP() << "this platform's browser raises no events yet";
+        GTEST_SKIP() << "this browser shows no pages, so it has none to report";
     }
     ProbeForm form;
     RecordingEvents events;

@@ -35,8 +35,8 @@ public:
     bool rendersPages() override;
     std::vector<std::string> desktopOpened() override;
     bool reportsBrokenChunking() override;
-    // The control's NavigateError reaches the client, its NavigateComplete2 not yet.
-    bool raisesBrowserEvents() override { return false; }
+    // Wine's own control, which has no HTML engine on Debian, shows no page to report.
+    bool raisesBrowserEvents() override { return rendersPages(); }
 
     platform::win32::Win32Platform& win32() { return m_platform; }
     const std::filesystem::path& folderPath() const { return m_folder; }

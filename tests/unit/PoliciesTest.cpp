@@ -235,5 +235,22 @@ TEST(Policies, AStringPolicyIsReadInFullAndWithoutItsNul) {
     }
 }
 
+TEST(Policies, ADwordOfAnotherSizeIsIgnoredWithALineThatSaysItsSize) {
+    ClientFixture f;
+    f.sim.setRegistryValue(HKEY_CURRENT_USER, common::kPolicyKey, "Notify",
+                           {toolkit::REG_DWORD, std::string("\0\0", 2)});
+    ASSERT_TRUE(f.start());
+    EXPECT_TRUE(f.client->startup.alerts.notify);
+    std::vector<std::string> lines;
+    for (const auto* e : f.sim.log().all<platform::sim::LogEvent>()) {
+        if (e->text.starts_with("policy ")) {
+            lines.push_back(e->text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Notify ignored: it is a REG_DWORD of 2 bytes"), std::string::npos)
+        << lines[0];
+}
+
 } // namespace
 } // namespace app::test

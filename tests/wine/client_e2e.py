@@ -7,10 +7,12 @@ Each case runs in a Wine session of its own (orvanekf_test.wine_session) with a 
 release folder. The probe (probe/WindowProbe.cpp) runs in the same desktop and watches the
 client's windows from outside or sends them messages; the help desk logs every request.
 
-Wine's browser renders no page on Debian (there is no HTML engine for it), so the login cannot
-complete here: the steps after the login are covered by the simulated and Linux suites. The
-browser's requests still go out through WinINet, which is how the cases see the address the
-client took from its settings file, and whether WinINet accepted a help desk's certificate.
+Wine's own browser renders no page on Debian (there is no HTML engine for it), so with it the
+login cannot complete; its requests still go out through WinINet, which is how the cases before
+the login see the address the client took from its settings file, and whether WinINet accepted
+a help desk's certificate. The standin-* cases embed the tests' stand-in for the control
+(tests/wine/standin), which loads the pages with WinINet and shows their titles, so the login
+completes and the steps after it run here too.
 """
 import argparse
 import getpass
@@ -70,6 +72,9 @@ class HelpDesk:
                               "<body>manage</body></html>",
         "/Lumrek/main.asp": "<html><head><title>Orvane main</title></head>"
                             "<body>main</body></html>",
+        # A chat that the console opens in a window of its own.
+        "/Lumrek/chat.asp": "<html><head><title>会话 chat 12</title></head>"
+                            "<body>chat</body></html>",
     }
     # The login form's target: it signs the agent in with a session cookie and sends the
     # browser on to the manager's page.
@@ -548,7 +553,8 @@ class StandInCase:
 
     def log_in(self):
         """Starts the client and signs the agent in from the login page; returns the client
-        and the login window's handle once the console is up."""
+        and the login window's handle once the console is up. The login page's browser is the
+        stand-in's control 1, the console's control 2."""
         client = self.case.start_client()
         shown = self.watch.first_visible()
         check(eventually(lambda: any(line.startswith("1 loaded ") and "kflogin.asp" in line
@@ -630,6 +636,93 @@ def case_standin_console(case, desk):
     text = case.ini_text().decode("ascii")
     lines = [line.strip() for line in text.splitlines() if line.strip()]
     check(lines == ["[Position]", "Left=0", "Top=0"], "settings file: %r" % text)
+
+
+def support_log_lines(case):
+    log = os.path.join(case.session.prefix, "drive_c", "users", getpass.getuser(), "AppData",
+                       "Local", "Orvanekf", "Orvanekf.log")
+    try:
+        with open(log, "rb") as file:
+            return file.read().decode("utf-8").splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def case_standin_links(case, desk):
+    """The agent's clicks in the console: a help desk link with a target opens a page window of
+    the client's own, captioned with the page's title, in the session; another site's link goes
+    to the desktop's browser (ShellExecute, which Wine hands to the Linux desktop's handler) and
+    the console stays on its page; a file: link opens nothing and is written to the support
+    log."""
+    opened = wine_session.use_desktop_stand_ins(case.session)
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    check(eventually(lambda: any(line.startswith("2 loaded ") and "main.asp" in line
+                                 for line in standin.journal_lines()), 30),
+          "the console did not show the main page: %s" % standin.journal_lines())
+    base = "http://%s/Lumrek/" % case.args.host
+
+    standin.tell(2, "click %schat.asp _blank" % base)
+    check(eventually(lambda: standin.windows_titled("会话 chat 12"), 30),
+          "no page window for the chat: %s" % standin.watch.windows())
+    check(any(path.startswith("/Lumrek/chat.asp") and desk.SESSION_COOKIE in cookie
+              for path, cookie, _ in desk.log),
+          "the page window's request is outside the session: %s" % desk.log)
+    check(standin.windows_titled(CONSOLE_CAPTION), "the console went with the page window")
+
+    def desktop():
+        return opened.read_text().splitlines() if opened.exists() else []
+
+    # Another origin on loopback: the stand-in handler only writes the address down.
+    elsewhere = "http://127.0.0.2:9/orders/42"
+    standin.tell(2, "click %s" % elsewhere)
+    check(eventually(lambda: desktop() == [elsewhere], 30),
+          "the other site did not go to the desktop: %s" % desktop())
+    check(any(line == "2 BeforeNavigate2 %s cancel=1" % elsewhere
+              for line in standin.journal_lines()),
+          "the console did not stay on its page: %s" % standin.journal_lines())
+
+    standin.tell(2, "click file:///C:/windows/win.ini")
+    check(eventually(lambda: any("refused to open a link to file:" in line
+                                 for line in support_log_lines(case)), 30),
+          "no support-log line for the refused link: %s" % support_log_lines(case))
+    refused = [line for line in support_log_lines(case) if "refused to open a link" in line]
+    check(len(refused) == 1, "the refused link's lines: %s" % refused)
+    check(desktop() == [elsewhere], "the refused link opened something: %s" % desktop())
+    check(not any("navigate file:" in line or "loaded file:///C:/windows" in line
+                  for line in standin.journal_lines()),
+          "the refused link was loaded: %s" % standin.journal_lines())
+    check(client.poll() is None, "the client ended")
+
+
+def case_standin_failed_page(case, desk):
+    """A console page that cannot load gives the client's own page in its place; its retry
+    brings the page back once it loads, and then stops."""
+    standin = StandInCase(case, desk)
+    client, _ = standin.log_in()
+    main = "http://%s/Lumrek/main.asp" % case.args.host
+    check(eventually(lambda: any(line.startswith("2 loaded " + main)
+                                 for line in standin.journal_lines()), 30),
+          "the console did not show the main page: %s" % standin.journal_lines())
+    # The agent follows a link to the main page, whose load fails (INET_E_CANNOT_CONNECT).
+    standin.tell(2, "fail 0x800C0004")
+    standin.tell(2, "click %s" % main)
+    own_page = "title=无法打开页面 - Page not available"
+    check(eventually(lambda: any(line.startswith("2 loaded ") and line.endswith(own_page)
+                                 for line in standin.journal_lines()), 30),
+          "the client's own page did not come: %s" % standin.journal_lines())
+    shown = len(standin.journal_lines())
+    check(eventually(lambda: any(line.startswith("2 loaded " + main)
+                                 for line in standin.journal_lines()[shown:]), 40),
+          "the retry did not bring the page back: %s" % standin.journal_lines()[shown:])
+    # Once the page is back nothing asks for it again: past the next retry's time, counted by
+    # the poll's 3 s cycle.
+    mains = sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp"))
+    polls = len(standin.polls())
+    check(eventually(lambda: len(standin.polls()) >= polls + 5, 40), "the poll stopped")
+    check(sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp")) == mains,
+          "the page was asked for again after it came back: %s" % desk.requests)
+    check(client.poll() is None, "the client ended")
 
 
 def choose_from_tray_menu(case, login, key):
@@ -762,6 +855,8 @@ CASES = {
     "standin-signed-out": case_standin_signed_out,
     "standin-alert": case_standin_alert,
     "standin-out-of-contact": case_standin_out_of_contact,
+    "standin-links": case_standin_links,
+    "standin-failed-page": case_standin_failed_page,
 }
 
 

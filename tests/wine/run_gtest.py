@@ -14,18 +14,8 @@ Stand-ins of the run's own come first on the Linux PATH: each appends its addres
 ORVANEKF_DESKTOP_OPENED names, so that nothing of the machine's own opens.
 """
 
-
-def desktop_stand_ins(folder):
-    """Writes the stand-ins into folder and gives the file they write."""
-    record = pathlib.Path(folder) / "desktop-opened"
-    for name in ("xdg-open", "xdg-email"):
-        script = pathlib.Path(folder) / name
-        script.write_text("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % record)
-        script.chmod(0o755)
-    return record
 import argparse
 import os
-import pathlib
 import shutil
 import subprocess
 import sys
@@ -48,7 +38,8 @@ def main():
         extra_env = {}
         stand_ins = tempfile.mkdtemp(prefix="orvanekf-desktop-")
         try:
-            extra_env["ORVANEKF_DESKTOP_OPENED"] = str(desktop_stand_ins(stand_ins))
+            extra_env["ORVANEKF_DESKTOP_OPENED"] = str(
+                wine_session.desktop_stand_ins(stand_ins))
             if args.server:
                 script, variable = args.server
                 server = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE,

@@ -142,6 +142,11 @@ HRESULT STDMETHODCALLTYPE BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD
                                 textOf(argument(parameters, 5, 1)),
                                 numberOf(argument(parameters, 5, 3)));
         break;
+    case DISPID_NAVIGATECOMPLETE2:
+        // pDisp, URL
+        m_target->navigateComplete2(dispatchOf(argument(parameters, 2, 0)),
+                                    textOf(argument(parameters, 2, 1)));
+        break;
     case DISPID_TITLECHANGE:
         m_target->titleChange(textOf(argument(parameters, 1, 0)));
         break;

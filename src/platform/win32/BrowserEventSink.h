@@ -21,12 +21,15 @@ namespace platform::win32 {
 class BrowserEventTarget {
 public:
     // from: the browser object the event is about: the control itself for the page, another
-    // one for a frame of it.
+    // one for a frame of it. Raised for every navigation, the client's own included.
     virtual bool cancelBeforeNavigate2(IDispatch* from, const std::string& url) = 0;
     // flags: the control's NWMF_* flags; returns the browser object to answer with (one
     // reference, handed over) or null, and whether to cancel.
     virtual IDispatch* answerNewWindow3(const std::string& url, long flags, bool& cancel) = 0;
     virtual void navigateError(IDispatch* from, const std::string& url, long statusCode) = 0;
+    // The control has the document of url and shows it (or the control's own page for a load
+    // that failed).
+    virtual void navigateComplete2(IDispatch* from, const std::string& url) = 0;
     virtual void titleChange(const std::string& title) = 0;
     // True keeps the window from closing.
     virtual bool cancelWindowClosing() = 0;

@@ -9,6 +9,7 @@
 
 #include <ocidl.h>
 #include <oleauto.h>
+#include <shlwapi.h>
 
 namespace platform::win32 {
 
@@ -59,6 +60,15 @@ public:
 private:
     BSTR m_text = nullptr;
 };
+
+// F5 or Ctrl+R, as the control takes them for a reload.
+bool isReloadKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) {
+        return false;
+    }
+    return msg.wParam == VK_F5 ||
+           (msg.wParam == 'R' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0);
+}
 
 } // namespace
 
@@ -161,8 +171,13 @@ void Win32Browser::showHtml(const std::string& html) {
         return;
     }
     folder.resize(length);
-    const std::wstring file =
-        folder + L"Orvanekf-page-" + std::to_wstring(GetCurrentProcessId()) + L".html";
+    // A file for each browser: a page window's or the login window's page must not take the
+    // place of the console's, nor go with another browser.
+    static unsigned browsers = 0;
+    const std::wstring file = m_pageFile.empty() ? folder + L"Orvanekf-page-" +
+                                                       std::to_wstring(GetCurrentProcessId()) +
+                                                       L"-" + std::to_wstring(++browsers) + L".html"
+                                                 : m_pageFile;
     HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
@@ -234,6 +249,11 @@ bool Win32Browser::translateAccelerator(MSG& msg) {
     if (!m_object || !IsChild(m_host.get(), msg.hwnd)) {
         return false;
     }
+    // The control's own reload would fetch again what it shows, which after a failed load is
+    // the client's own page; the client is asked first, and asks for the failed address then.
+    if (m_events && isReloadKey(msg) && !m_events->browserKeyPressed(toolkit::BrowserKey::Reload)) {
+        return true;
+    }
     auto active = m_object.query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
     return active && active->TranslateAccelerator(&msg) == S_OK;
 }
@@ -253,12 +273,35 @@ bool Win32Browser::isPage(IDispatch* from) const {
     return theirs && theirs.get() == ours.get();
 }
 
+bool Win32Browser::isOwnPage(const std::string& url) const {
+    if (m_pageFile.empty()) {
+        return false;
+    }
+    // The control names a file it shows by the path it was given or by its file: address.
+    std::wstring path = toWide(url);
+    if (url.starts_with("file:")) {
+        std::wstring local(MAX_PATH + 1, L'\0');
+        DWORD length = static_cast<DWORD>(local.size());
+        if (FAILED(PathCreateFromUrlW(path.c_str(), local.data(), &length, 0))) {
+            return false;
+        }
+        local.resize(length);
+        path = local;
+    }
+    return lstrcmpiW(path.c_str(), m_pageFile.c_str()) == 0;
+}
+
 bool Win32Browser::agentInputHere() const {
     const HWND target = m_platform.inputTarget();
     return target && (target == m_host.get() || IsChild(m_host.get(), target));
 }
 
 bool Win32Browser::cancelBeforeNavigate2(IDispatch* from, const std::string& url) {
+    if (isPage(from) && !url.starts_with("res:")) {
+        // A navigation of its own, not the control's page for the failed one (a res: address
+        // of the control's resources, where the control asks about that page at all).
+        m_failedUrl.clear();
+    }
     if (!m_events || m_clientCalls > 0 || !isPage(from) || !agentInputHere()) {
         return false;
     }
@@ -302,8 +345,19 @@ void Win32Browser::navigateError(IDispatch* from, const std::string& url, long s
     if (!isPage(from)) {
         return;
     }
+    m_failedUrl = url;
     const toolkit::LoadFailure failure = loadFailureOf(url, statusCode);
     post([failure](toolkit::BrowserEvents& events) { events.NavigateError(failure); });
+}
+
+void Win32Browser::navigateComplete2(IDispatch* from, const std::string& url) {
+    // The control's own pages (its page for a failed load, about:blank) and the client's are
+    // no page from the address the client asked for.
+    if (!isPage(from) || url == m_failedUrl || url.starts_with("res:") ||
+        url.starts_with("about:") || isOwnPage(url)) {
+        return;
+    }
+    post([url](toolkit::BrowserEvents& events) { events.NavigateComplete2(url); });
 }
 
 void Win32Browser::titleChange(const std::string& title) {

@@ -28,6 +28,8 @@ class Win32Platform;
 // (BeforeNavigate2, NewWindow3) are asked at once, from inside the control's handling of the
 // agent's click, which the platform's message loop dispatches; the others are posted to the
 // browser's host window and delivered one per message, after the control's own call returns.
+// NavigateComplete2 is raised for the page only (never a frame), and neither for the client's
+// own page nor for the control's own page after a NavigateError.
 // An agent's click is told from every other navigation by the input message being dispatched
 // to a window of this browser when the control asks (Win32Platform::inputTarget); a
 // navigation the client started, a page's script, a redirect and a frame are never asked.
@@ -55,7 +57,9 @@ public:
     bool takeFocus();
 
     // Gives the control a keystroke meant for a window inside it first (Tab between the
-    // fields of a page, say); true when the control used it up.
+    // fields of a page, say); true when the control used it up. A reload key (F5, Ctrl+R) is
+    // the events object's first (browserKeyPressed), and reaches the control only where the
+    // client lets it.
     bool translateAccelerator(MSG& msg);
 
     // The control as a dispatch object (one reference), for answering another browser's
@@ -70,12 +74,14 @@ private:
     void connectEvents();
     void removePage();
     bool isPage(IDispatch* from) const;
+    bool isOwnPage(const std::string& url) const;
     bool agentInputHere() const;
     void post(std::function<void(toolkit::BrowserEvents&)> event);
 
     bool cancelBeforeNavigate2(IDispatch* from, const std::string& url) override;
     IDispatch* answerNewWindow3(const std::string& url, long flags, bool& cancel) override;
     void navigateError(IDispatch* from, const std::string& url, long statusCode) override;
+    void navigateComplete2(IDispatch* from, const std::string& url) override;
     void titleChange(const std::string& title) override;
     bool cancelWindowClosing() override;
 
@@ -89,6 +95,9 @@ private:
     ComPtr<IConnectionPoint> m_connection;
     DWORD m_cookie = 0;
     std::wstring m_pageFile; // the client's own page, "" while there is none
+    // The address whose load the control reported failed: it shows its own page for it next,
+    // under that address, which is no page of the address's. "" once another navigation starts.
+    std::string m_failedUrl;
     toolkit::BrowserEvents* m_events = nullptr;
     int m_zoom = 100;
     // Inside a call the client made into the control: what the control fires then is the

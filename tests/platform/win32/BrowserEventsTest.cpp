@@ -56,8 +56,13 @@ public:
     bool permissionRequested(const std::string&, toolkit::Permission) override { return false; }
     void NotificationClicked() override { note("NotificationClicked"); }
     void NavigateComplete2(const std::string& url) override { note("NavigateComplete2 " + url); }
-    bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
+    bool browserKeyPressed(toolkit::BrowserKey key) override {
+        note("browserKeyPressed " + std::to_string(static_cast<int>(key)));
+        return keyLetThrough;
+    }
     void zoomChanged(int) override {}
+
+    bool keyLetThrough = true;
 
     bool has(const std::string& line) const {
         return std::find(told.begin(), told.end(), line) != told.end();
@@ -366,6 +371,37 @@ TEST_F(BrowserEvents, TheControlIsNotSilentAndTakesItsOwnKeys) {
     ASSERT_NE(page, nullptr);
     PostMessageW(page, WM_KEYDOWN, VK_F5, 1);
     EXPECT_TRUE(waitForJournal(line(control, "refresh " + this->page("keys"))));
+}
+
+TEST_F(BrowserEvents, AReloadKeyIsTheClientsBeforeTheControlsOwnReload) {
+    PageForm form("Stand-in reload");
+    Recorder events;
+    form.browser.setEvents(&events);
+    const int control = lastControl();
+    ASSERT_TRUE(loads(form, page("reload"), "reload"));
+    const HWND window = FindWindowW(nullptr, L"Stand-in reload");
+    ASSERT_NE(window, nullptr);
+    const HWND host = FindWindowExW(window, nullptr, kHostClass, nullptr);
+    const HWND page = FindWindowExW(host, nullptr, kStandInClass, nullptr);
+    ASSERT_NE(page, nullptr);
+    const std::string reload =
+        "browserKeyPressed " + std::to_string(static_cast<int>(toolkit::BrowserKey::Reload));
+    // The client took care of it (a failed page asked for again): the control never sees it.
+    events.keyLetThrough = false;
+    PostMessageW(page, WM_KEYDOWN, VK_F5, 1);
+    ASSERT_TRUE(pumpUntil([&] { return events.has(reload); }, kPatienceMs));
+    EXPECT_FALSE(journalHas(line(control, "key " + std::to_string(VK_F5))));
+    // The client lets it through: the control reloads its page.
+    events.keyLetThrough = true;
+    events.told.clear();
+    PostMessageW(page, WM_KEYDOWN, VK_F5, 1);
+    EXPECT_TRUE(waitForJournal(line(control, "refresh " + this->page("reload"))));
+    EXPECT_TRUE(events.has(reload));
+    // Other keys go to the control alone.
+    events.told.clear();
+    PostMessageW(page, WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_TRUE(waitForJournal(line(control, "key " + std::to_string(VK_TAB))));
+    EXPECT_FALSE(events.has(reload));
 }
 
 TEST(NavigateErrorCode, EachReasonTheControlReportsHasTheClientsWords) {

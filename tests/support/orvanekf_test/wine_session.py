@@ -14,6 +14,7 @@ status 77, which ctest reports as skipped.
 import contextlib
 import fcntl
 import os
+import pathlib
 import shutil
 import subprocess
 import tempfile
@@ -264,6 +265,29 @@ def use_standin_browser(session, dll):
     journal = os.path.join(session.folder, "standin-journal.txt")
     session.env["ORVANEKF_STANDIN_JOURNAL"] = windows_path(journal)
     return journal
+
+
+def desktop_stand_ins(folder):
+    """Writes stand-ins for the Linux desktop's xdg-open and xdg-email into folder, which Wine
+    hands the addresses that ShellExecute opens to once folder is first on the Linux PATH, and
+    gives the file they write: each appends its address to it, and nothing of the machine's own
+    opens."""
+    record = pathlib.Path(folder) / "desktop-opened"
+    for name in ("xdg-open", "xdg-email"):
+        script = pathlib.Path(folder) / name
+        script.write_text("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % record)
+        script.chmod(0o755)
+    return record
+
+
+def use_desktop_stand_ins(session):
+    """Puts the desktop's stand-ins first on the PATH of every program the session starts from
+    now on; returns the file they write."""
+    folder = os.path.join(session.folder, "desktop")
+    os.makedirs(folder, exist_ok=True)
+    record = desktop_stand_ins(folder)
+    session.env["PATH"] = folder + os.pathsep + session.env.get("PATH", os.environ.get("PATH", ""))
+    return record
 
 
 def main_guard(body):
