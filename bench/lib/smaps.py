@@ -36,12 +36,20 @@ FAMILIES = (
 )
 
 
+# The programs measured and the folders a run makes for itself: where they lie says nothing of
+# the memory, and a record keeps no path of the machine it ran on.
+_PROGRAMS = ("Orvanekf", "orvanekf-floor")
+_RUN_FOLDER = re.compile(r"^/tmp/orvanekf-bench-[^/]+/")
+
+
 def _name(path):
     if not path:
         return "[anon]"
     if path.startswith("["):
         return "[stack]" if path.startswith("[stack") else path
-    return path
+    if os.path.basename(path) in _PROGRAMS:
+        return os.path.basename(path)
+    return _RUN_FOLDER.sub("(the run's folder)/", path)
 
 
 def family(name):
