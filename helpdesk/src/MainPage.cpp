@@ -16,9 +16,10 @@ std::string snippet(std::string_view text) {
     return escapeHtml(head) + (head.size() < text.size() ? "…" : "");
 }
 
-std::string visitorLink(std::int64_t visitorId, std::string_view label) {
-    return "<a href=\"" + std::string(kMainPage) + "?visitor=" + std::to_string(visitorId) + "\">" +
-           std::string(label) + "</a>";
+std::string visitorLink(std::int64_t visitorId, std::string_view label,
+                        std::string_view attributes = {}) {
+    return "<a href=\"" + std::string(kMainPage) + "?visitor=" + std::to_string(visitorId) + "\"" +
+           std::string(attributes) + ">" + std::string(label) + "</a>";
 }
 
 std::string visitorList(const std::vector<VisitorSummary>& visitors, std::string_view linkLabel,
@@ -51,10 +52,14 @@ std::string mainPage(const MainView& view) {
 }
 
 // The reply page does not reload itself: a reload would throw away what the agent is typing.
+// Like a real help desk's, it can open the conversation in a window of its own, so that an agent
+// keeps several visitors in sight beside the list.
 std::string conversationPage(const ConversationView& view) {
     std::string body =
         "<h1>访客：" + escapeHtml(view.visitor.name) + "</h1>\n<p><a href=\"" +
         std::string(kMainPage) + "\">返回列表</a> · " + visitorLink(view.visitor.id, "刷新") +
+        " · " +
+        visitorLink(view.visitor.id, "在新窗口中打开 Open in a new window", " target=\"_blank\"") +
         "</p>\n" + renderMessages(view.messages, "") + errorLine(view.error) +
         "<form method=\"post\" action=\"" + std::string(kMainPage) + "\">\n" +
         hiddenField("csrf", view.csrf) + hiddenField("visitor", std::to_string(view.visitor.id)) +

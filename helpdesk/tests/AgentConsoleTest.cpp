@@ -68,6 +68,18 @@ TEST_F(AgentConsoleTest, AnsweringTakesTheVisitorOffTheWaitingListAndReachesTheV
     EXPECT_NE(chat->body.find("马上为您查询。"), std::string::npos);
 }
 
+TEST_F(AgentConsoleTest, TheConversationPageOffersItselfInANewWindow) {
+    const auto conversation = agent.get("/Lumrek/main.asp?visitor=" + visitorId);
+    ASSERT_TRUE(conversation);
+    EXPECT_NE(
+        conversation->body.find("<a href=\"/Lumrek/main.asp?visitor=" + visitorId +
+                                "\" target=\"_blank\">在新窗口中打开 Open in a new window</a>"),
+        std::string::npos)
+        << conversation->body;
+    // The link is the conversation's alone: the list keeps its links in the same window.
+    EXPECT_EQ(mainPage().find("_blank"), std::string::npos);
+}
+
 TEST_F(AgentConsoleTest, RefusedRepliesLeaveTheVisitorWaiting) {
     const auto token = agent.formToken("/Lumrek/main.asp?visitor=" + visitorId);
     const struct {
