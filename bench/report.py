@@ -18,6 +18,7 @@ import matplotlib
 import builds_report
 import notes
 import oneprocess
+import pagewindows_report
 import resident_report
 import tray_report
 
@@ -627,6 +628,7 @@ def main():
     report.lines.extend(tray_report.section(options.results))
     report.lines.extend(builds_report.section(options.results))
     report.lines.extend(resident_report.section(options.results))
+    report.lines.extend(pagewindows_report.section(options.results))
     report.write(notes.missed(run, soak, report.summary))
     return 0
 

@@ -8,10 +8,14 @@
 #     bench/run.sh --against REV
 #                             the same builds and the client of commit REV, then both clients
 #                             in turns, idle and blinking (about 10 minutes)
+#     bench/run.sh --page-windows [--against REV]
+#                             the same builds, then a hundred page windows opened and closed in
+#                             the console, in rounds (with REV's client in turns), memory only
+#                             (about 5 minutes a turn)
 #
 # Each writes its raw figures as JSON into bench/results/ (run.json, soak.json, builds.json)
 # and then RESULTS.md from the latest of each, so a soak keeps the last run's figures and the
-# other way round. --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N,
+# other way round; --page-windows writes pagewindows.json (--rounds N sets its rounds). --soak-minutes N shortens the soak for a try; --trials N, --startup-runs N,
 # --cpu-seconds N and --memory-rounds N change the main run (the defaults are the ones
 # RESULTS.md is meant to hold).
 # Everything runs in a desktop of its own under Xvfb and, where the system allows it, in a
@@ -23,20 +27,30 @@ started=$(date +%s)
 mode=run
 soak_minutes=60
 measure_options=()
+page_window_options=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --soak) mode=soak ;;
     --soak-minutes) soak_minutes="$2"; shift ;;
-    --against) mode=against; against="$2"; shift ;;
+    --page-windows) mode=page-windows ;;
+    --rounds) page_window_options+=("$1" "$2"); shift ;;
+    --against) against="$2"; shift ;;
     --trials|--startup-runs|--cpu-seconds|--settle-seconds|--seed|--memory-rounds)
         measure_options+=("$1" "$2"); shift ;;
-    *) echo "usage: bench/run.sh [--soak [--soak-minutes N] | --against REV] [--trials N]" \
+    *) echo "usage: bench/run.sh [--soak [--soak-minutes N] | --against REV |" \
+            "--page-windows [--against REV] [--rounds N]] [--trials N]" \
             "[--startup-runs N] [--cpu-seconds N] [--settle-seconds N] [--seed N]" \
             "[--memory-rounds N]" >&2; exit 2 ;;
     esac
     shift
 done
-if [ "$mode" = against ] && ! git rev-parse --quiet --verify "$against^{commit}" >/dev/null; then
+if [ -n "${against:-}" ] && [ "$mode" = run ]; then
+    mode=against
+elif [ -n "${against:-}" ] && [ "$mode" = soak ]; then
+    echo "run: the soak measures one client; --against goes with a main or page-window run" >&2
+    exit 2
+fi
+if [ -n "${against:-}" ] && ! git rev-parse --quiet --verify "$against^{commit}" >/dev/null; then
     echo "run: $against names no commit of this repository" >&2
     exit 2
 fi
@@ -80,6 +94,12 @@ build_against() {
     cmake --build build/bench-against -j "$jobs" --target Orvanekf
 }
 
+# This build's client as the reports name it: its commit, and whether files outside bench/ were
+# changed since.
+client_label() {
+    echo "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench' || echo ' with changes')"
+}
+
 # As the win32 preset builds it; a failure here leaves only the Win32 figures out.
 build_win32() {
     rm -f "$win32_exe"
@@ -98,7 +118,7 @@ linux_build=$!
 { build_win32 > build/bench-build-win32.log 2>&1 || true; } &
 win32_build=$!
 against_build=
-if [ "$mode" = against ]; then
+if [ -n "${against:-}" ]; then
     { build_against > build/bench-build-against.log 2>&1
       echo $? > build/bench-build-against.status; } &
     against_build=$!
@@ -120,11 +140,19 @@ if [ "$mode" = soak ]; then
     echo "=== the soak: $soak_minutes minutes"
     "$python" bench/soak.py --client "$client" --helpdesk "$helpdesk" --port "$port" \
         --minutes "$soak_minutes" --out "$results/soak.json" --logs build/bench-soak-logs
+elif [ "$mode" = page-windows ]; then
+    echo "=== a hundred page windows, opened and closed"
+    against_options=()
+    if [ -n "${against:-}" ]; then
+        against_options=(--against "$against_client" --against-label "$(git rev-parse --short "$against")")
+    fi
+    "$python" bench/pagewindows.py --client "$client" --client-label "$(client_label)" \
+        --helpdesk "$helpdesk" --port "$port" --out "$results/pagewindows.json" \
+        "${against_options[@]}" "${page_window_options[@]}"
 elif [ "$mode" = against ]; then
     echo "=== this build against $against, in turns"
     "$python" bench/builds.py --client "$client" --against "$against_client" \
-        --client-label "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench' ||
-            echo ' with changes')" \
+        --client-label "$(client_label)" \
         --against-label "$(git rev-parse --short "$against")" --helpdesk "$helpdesk" \
         --port "$port" --out "$results/builds.json"
 else

@@ -107,6 +107,21 @@ def pss_kib(pid):
     return values["Pss"], values.get("Private_Clean", 0) + values.get("Private_Dirty", 0)
 
 
+def rollup_kib(pid):
+    """{field: KiB} of every field of the process's smaps_rollup (Pss, Private_Dirty,
+    Anonymous, ...), or None when it is gone."""
+    values = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup", encoding="ascii", errors="replace") as rollup:
+            for line in rollup:
+                name, _, value = line.partition(":")
+                if value.strip().endswith("kB"):
+                    values[name] = int(value.split()[0])
+    except OSError:
+        return None
+    return values if "Pss" in values else None
+
+
 def rss_kib(pid):
     status = _status(pid)
     return int(status["VmRSS"].split()[0]) if status and "VmRSS" in status else None

@@ -1,10 +1,11 @@
 """Top-level windows as the X server reports them, with the moment of each change.
 
 A watcher thread holds an X connection of its own and listens on the root window for windows
-being created; on each new window it listens for its mapping and for changes of its name. Every
-event is stamped with time.monotonic() as it arrives, so a start-up can be timed from the
-moment a program was started to the moment its window was mapped with a given caption, without
-polling the server with command-line tools.
+being created; on each new window it listens for its mapping and unmapping, for changes of its
+name and for its end. Every event is stamped with time.monotonic() as it arrives, so a start-up
+can be timed from the moment a program was started to the moment its window was mapped with a
+given caption, and a window that was asked to close can be seen gone, without polling the server
+with command-line tools.
 """
 
 import select
@@ -12,7 +13,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from Xlib import X, Xatom, display, error
+from Xlib import X, Xatom, display, error, protocol
 
 
 @dataclass
@@ -21,6 +22,8 @@ class Window:
     created: float
     mapped: float = None  # the first time it was mapped
     names: list = field(default_factory=list)  # (time, name) for each name it took
+    unmapped: float = None  # the last time it was unmapped
+    destroyed: float = None
 
     def shown_with(self, text):
         """The first moment the window was mapped and its name contained text, or None."""
@@ -52,7 +55,7 @@ class WindowWatch:
     def windows(self, since=0.0):
         """The windows created at or after since (a time.monotonic() value)."""
         with self._lock:
-            return [Window(w.id, w.created, w.mapped, list(w.names))
+            return [Window(w.id, w.created, w.mapped, list(w.names), w.unmapped, w.destroyed)
                     for w in self._windows.values() if w.created >= since]
 
     def wait_shown_with(self, text, since, seconds):
@@ -64,6 +67,18 @@ class WindowWatch:
                      if (moment := window.shown_with(text)) is not None]
             if shown:
                 return min(shown)
+            time.sleep(0.02)
+        return None
+
+    def wait_destroyed(self, window_id, seconds):
+        """Waits for the window to be destroyed; returns the moment it was, or None after
+        seconds."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            with self._lock:
+                record = self._windows.get(window_id)
+                if record is not None and record.destroyed is not None:
+                    return record.destroyed
             time.sleep(0.02)
         return None
 
@@ -102,6 +117,18 @@ class WindowWatch:
                 record = self._windows.get(event.window.id)
                 if record is not None and record.mapped is None:
                     record.mapped = now
+        elif event.type == X.UnmapNotify:
+            with self._lock:
+                record = self._windows.get(event.window.id)
+                if record is not None:
+                    record.unmapped = now
+        elif event.type == X.DestroyNotify:
+            # A window that is still the root's child is reported twice, once for each of the
+            # two selections: the first report counts.
+            with self._lock:
+                record = self._windows.get(event.window.id)
+                if record is not None and record.destroyed is None:
+                    record.destroyed = now
         elif event.type == X.PropertyNotify and event.atom in (self._net_wm_name, Xatom.WM_NAME):
             with self._lock:
                 record = self._windows.get(event.window.id)
@@ -119,3 +146,19 @@ class WindowWatch:
         with self._lock:
             if not record.names or record.names[-1][1] != name:
                 record.names.append((now, name))
+
+
+def ask_to_close(display_name, window_id):
+    """Asks the window to close as a window manager does for its close box: a WM_DELETE_WINDOW
+    message of the WM_PROTOCOLS kind, sent to the window itself."""
+    connection = display.Display(display_name)
+    try:
+        window = connection.create_resource_object("window", window_id)
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        delete = connection.intern_atom("WM_DELETE_WINDOW")
+        message = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        connection.sync()
+    finally:
+        connection.close()

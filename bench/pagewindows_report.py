@@ -1,0 +1,190 @@
+"""The section of RESULTS.md on what the page windows leave behind, from results/pagewindows.json
+(bench/pagewindows.py): the client's tree at the start, after every ten page windows opened and
+closed, and at the end after a settle, per process, in rounds (with an earlier build in turns
+when one was measured).
+
+    /usr/bin/python3 bench/pagewindows_report.py [--results DIR]   # prints the section
+"""
+
+import argparse
+import json
+import statistics
+import sys
+from pathlib import Path
+
+TARGET_MIB = 5.0
+# The kernel keeps 15 characters of a process's name.
+ROLES = (("own", "the client's own process"), ("WebKitWebProces", "the web process"),
+         ("WebKitNetworkPr", "the network process"))
+
+
+def _mib(kib):
+    return kib / 1024
+
+
+def _median(values):
+    return statistics.median(values)
+
+
+def _cell(values):
+    if len(values) == 1:
+        return f"{values[0]:+.1f}"
+    return f"{_median(values):+.1f} ({min(values):+.1f} – {max(values):+.1f})"
+
+
+def _role_of(process):
+    return "own" if process["own"] else process["command"]
+
+
+def _by_role(sample, key):
+    """{role: KiB} of one sample; several processes of one role (a second web process) add up."""
+    totals = {}
+    for process in sample["processes"]:
+        role = _role_of(process)
+        totals[role] = totals.get(role, 0) + process[key]
+    return totals
+
+
+def _turns(run, kind):
+    return [r[kind] for r in run["rounds"] if kind in r]
+
+
+def _growth_table(turns, key, label):
+    """Rows of the tree's growth from its start, after each tenth window and at the end."""
+    points = [(s["opened"], s.get("settled", False)) for s in turns[0]["samples"]]
+    lines = [f"| {label} | " + " | ".join(
+        "start" if opened == 0 else (f"{opened}, settled" if settled else str(opened))
+        for opened, settled in points) + " |",
+        "|---|" + "---:|" * len(points)]
+    start = [_mib(t["samples"][0][key]) for t in turns]
+    lines.append("| tree at the start, MiB | " + " | ".join(
+        f"{_median(start):.1f}" if i == 0 else "" for i in range(len(points))) + " |")
+    cells = []
+    for index in range(len(points)):
+        cells.append(_cell([_mib(t["samples"][index][key] - t["samples"][0][key])
+                            for t in turns]))
+    lines.append("| growth of the tree, MiB | " + " | ".join(cells) + " |")
+    private = "pss_kib" if key == "tree_pss_kib" else "private_kib"
+    for role, role_label in ROLES:
+        cells = []
+        for index in range(len(points)):
+            values = [_mib(_by_role(t["samples"][index], private).get(role, 0) -
+                           _by_role(t["samples"][0], private).get(role, 0)) for t in turns]
+            cells.append(_cell(values))
+        lines.append(f"| {role_label}, MiB | " + " | ".join(cells) + " |")
+    return lines
+
+
+def _families(turns, role, count=6):
+    """The families of mappings of one process whose PSS moved most from the start to the end."""
+    def family_pss(sample, name):
+        return sum(p["families"].get(name, {}).get("Pss", 0) for p in sample["processes"]
+                   if _role_of(p) == role)
+
+    names = set()
+    for t in turns:
+        for p in t["samples"][0]["processes"] + t["samples"][-1]["processes"]:
+            if _role_of(p) == role:
+                names |= set(p["families"])
+    moved = {name: _median([_mib(family_pss(t["samples"][-1], name) -
+                                 family_pss(t["samples"][0], name)) for t in turns])
+             for name in names}
+    return sorted(moved.items(), key=lambda item: -abs(item[1]))[:count]
+
+
+def section(results):
+    """The section's lines; a line that says how to make it while there are no figures."""
+    path = results / "pagewindows.json"
+    lines = ["## 11. Page windows: a hundred opened and closed", ""]
+    if not path.exists():
+        return lines + ["Not measured yet: `bench/run.sh --page-windows` makes "
+                        "`results/pagewindows.json`.", ""]
+    run = json.loads(path.read_text(encoding="utf-8"))
+    settings = run["settings"]
+    labels = run["labels"]
+    machine = run["machine"]
+    lines += [
+        f"Measured {run['when']} on {machine['cpu']} ({machine['cores']} cores, "
+        f"{machine['memory_gib']} GiB), WebKitGTK {machine['webkitgtk']}, in "
+        f"{len(run['rounds'])} rounds, each in a fresh desktop and help desk"
+        + (", the builds in turns, the order flipping every round" if len(labels) > 1 else "")
+        + ". The client logged in, its console on a visitor's conversation page (the visitor "
+        "answered, so nothing waits and no alert runs), settled for "
+        f"{settings['settle_seconds']} s; then {settings['windows']} page windows one after the "
+        "other, each opened from the page's link with target=_blank (the console activated, a "
+        "click on the page's heading, Tab to the link and Return: the agent's own key press), "
+        "waited for on the X server until it was mapped with the conversation's title, looked "
+        f"at for {settings['look_seconds']} s, asked to close as the window manager does for its "
+        "close box (WM_DELETE_WINDOW) and waited for until it was destroyed. The tree (the "
+        "client's process, its web process and its network process; PSS and private memory "
+        f"from /proc/PID/smaps_rollup) was read at the start, after every "
+        f"{settings['sample_every']}th window and once more {settings['end_settle_seconds']} s "
+        "after the last. The figures are differences from the tree at the start of the same "
+        "turn: median of the rounds (lowest – highest).",
+        "",
+    ]
+    for kind, label in labels.items():
+        turns = _turns(run, kind)
+        if not turns:
+            continue
+        end_pss = [_mib(t["samples"][-1]["tree_pss_kib"] - t["samples"][0]["tree_pss_kib"])
+                   for t in turns]
+        end_private = [_mib(t["samples"][-1]["tree_private_kib"] -
+                            t["samples"][0]["tree_private_kib"]) for t in turns]
+        verdict = "met" if _median(end_pss) <= TARGET_MIB else "**missed**"
+        lines += [
+            f"**{label}**: after {settings['windows']} page windows and the settle the tree's "
+            f"PSS is {_cell(end_pss)} MiB from its start and its private memory "
+            f"{_cell(end_private)} MiB, against the target of at most {TARGET_MIB:.0f} MiB: "
+            f"{verdict}.",
+            "",
+        ]
+        lines += _growth_table(turns, "tree_pss_kib", f"{label}: PSS after N windows")
+        lines.append("")
+        lines += _growth_table(turns, "tree_private_kib",
+                               f"{label}: private memory after N windows")
+        lines.append("")
+        for role, role_label in ROLES:
+            moved = ", ".join(f"{name} {value:+.1f}" for name, value in _families(turns, role)
+                              if abs(value) >= 0.1)
+            if moved:
+                lines.append(f"- {role_label}, PSS by family from the start to the end (MiB, "
+                             f"median): {moved}")
+        threads = [(p["command"], p["threads"]) for p in turns[0]["samples"][-1]["processes"]]
+        files = [(p["command"], p["open_files"]) for p in turns[0]["samples"][-1]["processes"]]
+        start_threads = [(p["command"], p["threads"])
+                         for p in turns[0]["samples"][0]["processes"]]
+        start_files = [(p["command"], p["open_files"])
+                       for p in turns[0]["samples"][0]["processes"]]
+        lines += [
+            f"- threads at the start and the end (first round): "
+            + ", ".join(f"{c} {a} → {b}" for (c, a), (_, b) in zip(start_threads, threads)),
+            f"- open files at the start and the end (first round): "
+            + ", ".join(f"{c} {a} → {b}" for (c, a), (_, b) in zip(start_files, files)),
+            "",
+        ]
+    loads = [s["load_average"] for r in run["rounds"] for figures in r.values()
+             for s in figures["samples"]]
+    busy = [figures["busy_cores"] for r in run["rounds"] for figures in r.values()]
+    shown = [t[0] for r in run["rounds"] for figures in r.values() for t in figures["timings"]]
+    lines += [
+        f"The machine meanwhile: load average {min(loads):.1f} to {max(loads):.1f}, "
+        f"{min(busy):.1f} to {max(busy):.1f} cores busy on average over a turn (the run "
+        "included). A page window was shown "
+        f"{_median(shown):.2f} s after the key press (median; longest {max(shown):.2f} s), "
+        "which includes the keyboard's steps; memory is what this measures, not time.",
+        "",
+    ]
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--results", type=Path, default=Path(__file__).resolve().parent / "results")
+    options = parser.parse_args()
+    print("\n".join(section(options.results)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
