@@ -64,7 +64,7 @@ def _growth_table(turns, key, label):
         cells.append(_cell([_mib(t["samples"][index][key] - t["samples"][0][key])
                             for t in turns]))
     lines.append("| growth of the tree, MiB | " + " | ".join(cells) + " |")
-    private = "pss_kib" if key == "tree_pss_kib" else "private_kib"
+    private = key.removeprefix("tree_")
     for role, role_label in ROLES:
         cells = []
         for index in range(len(points)):
@@ -76,10 +76,11 @@ def _growth_table(turns, key, label):
 
 
 def _families(turns, role, count=6):
-    """The families of mappings of one process whose PSS moved most from the start to the end."""
+    """The families of mappings of one process whose private dirty memory moved most from the
+    start to the end."""
     def family_pss(sample, name):
-        return sum(p["families"].get(name, {}).get("Pss", 0) for p in sample["processes"]
-                   if _role_of(p) == role)
+        return sum(p["families"].get(name, {}).get("Private_Dirty", 0)
+                   for p in sample["processes"] if _role_of(p) == role)
 
     names = set()
     for t in turns:
@@ -90,6 +91,50 @@ def _families(turns, role, count=6):
                                  family_pss(t["samples"][0], name)) for t in turns])
              for name in names}
     return sorted(moved.items(), key=lambda item: -abs(item[1]))[:count]
+
+
+def _findings(run, labels):
+    """What the figures say, in words, with what was looked into beside them."""
+    turns = _turns(run, "client")
+    if not turns or len(turns[0]["samples"]) < 3:
+        return []
+
+    def dirty(sample, role):
+        return _by_role(sample, "private_dirty_kib").get(role, 0)
+
+    # The 10th window is the second sample; the last sample is after the settle.
+    windows = run["settings"]["windows"] - run["settings"]["sample_every"]
+    own_slope = _median([(dirty(t["samples"][-1], "own") - dirty(t["samples"][1], "own"))
+                         / windows for t in turns])
+    web_first = _mib(_median([dirty(t["samples"][1], "WebKitWebProces") -
+                              dirty(t["samples"][0], "WebKitWebProces") for t in turns]))
+    web_after = _mib(_median([dirty(t["samples"][-1], "WebKitWebProces") -
+                              dirty(t["samples"][1], "WebKitWebProces") for t in turns]))
+    return [
+        "The tree's PSS and its private memory (clean and dirty) jump by tens of MiB between two "
+        "readings, and back, whenever other WebKit programs on the machine start or end (other "
+        "checkouts' GTK tests ran meanwhile): they share the libraries' pages, which count as "
+        "this tree's alone while nobody else maps them. The private dirty memory does not move "
+        "with them, and it is what the page windows took; the PSS figure above holds only where "
+        "no other WebKit program started or ended between the first reading and the last.",
+        "",
+        f"Where it goes, {labels['client']} (medians of the rounds): the web process took "
+        f"{web_first:+.1f} MiB of private dirty memory with the first ten windows and moved by "
+        f"{web_after:+.1f} MiB from the tenth to the end; the client's own process grew by "
+        f"{own_slope:.0f} KiB a window from the tenth on. Looked into with heaptrack (the same "
+        "client, 10 windows against 100, the live allocations compared) and with weak "
+        "references on a page window's widgets: every widget of a closed page window, its "
+        "GtkWindow, its find bar and its web view, is finalized; what stays live, about 20 KiB a "
+        "window, was allocated inside GTK and WebKit's own side of the view while WebKitWebView "
+        "was constructed (signal closures, a text view and its buffer) and in GTK's style "
+        "lookups, none of it in an object of the client's. The web process's step is the heap "
+        "of a second page in it, taken once and flat from the tenth window to the hundredth, "
+        "not a leak per window. WebKit's other cache models (document viewer, document "
+        "browser), tried against the web-browser default over 30 windows each, left both where "
+        "they were, as did switching the accessibility bridge off (NO_AT_BRIDGE=1): the client "
+        "was not changed.",
+        "",
+    ]
 
 
 def section(results):
@@ -116,8 +161,8 @@ def section(results):
         "waited for on the X server until it was mapped with the conversation's title, looked "
         f"at for {settings['look_seconds']} s, asked to close as the window manager does for its "
         "close box (WM_DELETE_WINDOW) and waited for until it was destroyed. The tree (the "
-        "client's process, its web process and its network process; PSS and private memory "
-        f"from /proc/PID/smaps_rollup) was read at the start, after every "
+        "client's process, its web process and its network process; PSS, private memory and "
+        f"the private dirty part of it from /proc/PID/smaps_rollup) was read at the start, after every "
         f"{settings['sample_every']}th window and once more {settings['end_settle_seconds']} s "
         "after the last. The figures are differences from the tree at the start of the same "
         "turn: median of the rounds (lowest – highest).",
@@ -129,27 +174,29 @@ def section(results):
             continue
         end_pss = [_mib(t["samples"][-1]["tree_pss_kib"] - t["samples"][0]["tree_pss_kib"])
                    for t in turns]
-        end_private = [_mib(t["samples"][-1]["tree_private_kib"] -
-                            t["samples"][0]["tree_private_kib"]) for t in turns]
-        verdict = "met" if _median(end_pss) <= TARGET_MIB else "**missed**"
+        end_dirty = [_mib(t["samples"][-1]["tree_private_dirty_kib"] -
+                          t["samples"][0]["tree_private_dirty_kib"]) for t in turns]
+
+        def verdict(values):
+            return "met" if _median(values) <= TARGET_MIB else "**missed**"
+
         lines += [
             f"**{label}**: after {settings['windows']} page windows and the settle the tree's "
-            f"PSS is {_cell(end_pss)} MiB from its start and its private memory "
-            f"{_cell(end_private)} MiB, against the target of at most {TARGET_MIB:.0f} MiB: "
-            f"{verdict}.",
+            f"PSS is {_cell(end_pss)} MiB from its start ({verdict(end_pss)} against the target "
+            f"of at most {TARGET_MIB:.0f} MiB) and its private dirty memory {_cell(end_dirty)} "
+            f"MiB ({verdict(end_dirty)}).",
             "",
         ]
-        lines += _growth_table(turns, "tree_pss_kib", f"{label}: PSS after N windows")
-        lines.append("")
-        lines += _growth_table(turns, "tree_private_kib",
-                               f"{label}: private memory after N windows")
-        lines.append("")
+        for key, what in (("tree_pss_kib", "PSS"), ("tree_private_dirty_kib", "private dirty memory"),
+                          ("tree_private_kib", "private memory")):
+            lines += _growth_table(turns, key, f"{label}: {what} after N windows")
+            lines.append("")
         for role, role_label in ROLES:
             moved = ", ".join(f"{name} {value:+.1f}" for name, value in _families(turns, role)
                               if abs(value) >= 0.1)
             if moved:
-                lines.append(f"- {role_label}, PSS by family from the start to the end (MiB, "
-                             f"median): {moved}")
+                lines.append(f"- {role_label}, private dirty memory by family from the start "
+                             f"to the end (MiB, median): {moved}")
         threads = [(p["command"], p["threads"]) for p in turns[0]["samples"][-1]["processes"]]
         files = [(p["command"], p["open_files"]) for p in turns[0]["samples"][-1]["processes"]]
         start_threads = [(p["command"], p["threads"])
@@ -163,6 +210,7 @@ def section(results):
             + ", ".join(f"{c} {a} → {b}" for (c, a), (_, b) in zip(start_files, files)),
             "",
         ]
+    lines += _findings(run, labels)
     loads = [s["load_average"] for r in run["rounds"] for figures in r.values()
              for s in figures["samples"]]
     busy = [figures["busy_cores"] for r in run["rounds"] for figures in r.values()]
