@@ -95,46 +95,64 @@ def _families(turns, role, count=6):
 
 def _findings(run, labels):
     """What the figures say, in words, with what was looked into beside them."""
-    turns = _turns(run, "client")
-    if not turns or len(turns[0]["samples"]) < 3:
-        return []
+    settings = run["settings"]
+    # The 10th window is the second sample; the last sample is after the settle.
+    windows = settings["windows"] - settings["sample_every"]
 
     def dirty(sample, role):
         return _by_role(sample, "private_dirty_kib").get(role, 0)
 
-    # The 10th window is the second sample; the last sample is after the settle.
-    windows = run["settings"]["windows"] - run["settings"]["sample_every"]
-    own_slope = _median([(dirty(t["samples"][-1], "own") - dirty(t["samples"][1], "own"))
-                         / windows for t in turns])
-    web_first = _mib(_median([dirty(t["samples"][1], "WebKitWebProces") -
-                              dirty(t["samples"][0], "WebKitWebProces") for t in turns]))
-    web_after = _mib(_median([dirty(t["samples"][-1], "WebKitWebProces") -
-                              dirty(t["samples"][1], "WebKitWebProces") for t in turns]))
-    return [
+    def figures(kind):
+        turns = _turns(run, kind)
+        if not turns or len(turns[0]["samples"]) < 3:
+            return None
+        return {
+            "slope": _median([(dirty(t["samples"][-1], "own") - dirty(t["samples"][1], "own"))
+                              / windows for t in turns]),
+            "web_first": _mib(_median([dirty(t["samples"][1], "WebKitWebProces") -
+                                       dirty(t["samples"][0], "WebKitWebProces")
+                                       for t in turns])),
+            "web_after": _mib(_median([dirty(t["samples"][-1], "WebKitWebProces") -
+                                       dirty(t["samples"][1], "WebKitWebProces")
+                                       for t in turns])),
+        }
+
+    client = figures("client")
+    if client is None:
+        return []
+    against = figures("against")
+    lines = [
         "The tree's PSS and its private memory (clean and dirty) jump by tens of MiB between two "
-        "readings, and back, whenever other WebKit programs on the machine start or end (other "
-        "checkouts' GTK tests ran meanwhile): they share the libraries' pages, which count as "
+        "readings, and back, whenever other WebKit programs on the machine start or end (the "
+        "machine runs other checkouts' GTK tests at times): they share the libraries' pages, which count as "
         "this tree's alone while nobody else maps them. The private dirty memory does not move "
         "with them, and it is what the page windows took; the PSS figure above holds only where "
         "no other WebKit program started or ended between the first reading and the last.",
         "",
         f"Where it goes, {labels['client']} (medians of the rounds): the web process took "
-        f"{web_first:+.1f} MiB of private dirty memory with the first ten windows and moved by "
-        f"{web_after:+.1f} MiB from the tenth to the end; the client's own process grew by "
-        f"{own_slope:.0f} KiB a window from the tenth on. Looked into with heaptrack (the same "
-        "client, 10 windows against 100, the live allocations compared) and with weak "
-        "references on a page window's widgets: every widget of a closed page window, its "
-        "GtkWindow, its find bar and its web view, is finalized; what stays live, about 20 KiB a "
-        "window, was allocated inside GTK and WebKit's own side of the view while WebKitWebView "
-        "was constructed (signal closures, a text view and its buffer) and in GTK's style "
-        "lookups, none of it in an object of the client's. The web process's step is the heap "
-        "of a second page in it, taken once and flat from the tenth window to the hundredth, "
-        "not a leak per window. WebKit's other cache models (document viewer, document "
-        "browser), tried against the web-browser default over 30 windows each, left both where "
-        "they were, as did switching the accessibility bridge off (NO_AT_BRIDGE=1): the client "
-        "was not changed.",
+        f"{client['web_first']:+.1f} MiB of private dirty memory with the first ten windows and "
+        f"moved by {client['web_after']:+.1f} MiB from the tenth to the end; the client's own "
+        f"process grew by {client['slope']:.0f} KiB a window from the tenth on"
+        + (f" ({labels['against']}'s by {against['slope']:.0f} KiB in the same rounds)"
+           if against else "") + ".",
+        "",
+        "Looked into with heaptrack (the client before the find bar's change, 10 windows "
+        "against 100, the live allocations compared) and with weak references on a page "
+        "window's widgets: every widget of a closed page window, its GtkWindow, its find bar and "
+        "its web view, was finalized; what stayed live, about 20 KiB a window, was allocated "
+        "inside GTK and WebKit's own side of the view while WebKitWebView was constructed "
+        "(signal closures, a text view and its buffer), in GTK's style lookups and, about "
+        "3.6 KiB a window, in GTK under the find bar's search field, none of it in an object of "
+        "the client's. The find bar now makes its widgets at the first Ctrl+F rather than with "
+        "each view, which takes that last part away for every view that never searches; the "
+        "rest is the libraries'. The web process's step is the heap of a second page in it, "
+        "taken once and flat from the tenth window to the hundredth, not a leak per window. "
+        "WebKit's other cache models (document viewer, document browser), tried against the "
+        "web-browser default over 30 windows each, left both where they were, as did switching "
+        "the accessibility bridge off (NO_AT_BRIDGE=1); neither was kept.",
         "",
     ]
+    return lines
 
 
 def section(results):
