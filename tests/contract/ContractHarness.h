@@ -79,9 +79,10 @@ public:
     //                              is titled "permission " and the answer
     //   GET {base}notify?frame=U   a page with a frame at U, titled "frame " and the frame's answer
     //   GET {base}sound            three seconds of a tone (audio/wav)
-    //   GET {base}chime            plays the sound at load (new Audio().play()), titled "sound "
-    //                              and "played" or "refused " and the error's name, told to a
-    //                              page holding it too; with &click=1, on a click instead
+    //   GET {base}chime?way=W      tries to play the sound at load, as W says (play, tag,
+    //                              unmute, context, realm), titled "sound " and "played" or
+    //                              "refused " and why, told to a page holding it too; with
+    //                              &click=1, on a click instead
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
     // and a misbehaving server, each fault holding on until the client gives up:
     //   GET {base}hang             reads the request and never answers

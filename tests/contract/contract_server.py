@@ -323,18 +323,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif name == "sound":
             self.answer(200, tone(), "audio/wav")
         elif name == "chime":
-            # Plays the sound as a help desk's chime does (new Audio().play()), at load or, with
-            # "click", on a click anywhere on the page; titled "sound " and what play() gave
-            # ("played", or "refused" and the error's name), which it tells the page that holds
-            # it in a frame too.
-            play = ("function chime() { new Audio('sound').play().then(() => tell('played'),"
-                    " e => tell('refused ' + e.name)); }"
-                    "function tell(what) { document.title = 'sound ' + what;"
-                    " parent.postMessage(document.title, '*'); }")
-            start = ("addEventListener('click', chime);" if "click" in query else "chime();")
+            # Tries to make a sound as a page does, at load or, with "click", on a click anywhere
+            # on the page: way=play (new Audio().play(), the default), tag (<audio autoplay> in
+            # the page), unmute (plays muted, then turns the sound on), context (Web Audio) or
+            # realm (play() of a fresh frame's own, on an element of this page).
+            # Titled "sound " and "played" once the sound has run for a while, or "refused " and
+            # why (the error's name, or "pause"), which it tells a page holding it too; one that
+            # waits for a click tells that page its title "chime" at load.
+            way = query.get("way", ["play"])[0]
+            watch = ("function watch(a) { a.addEventListener('timeupdate', () => {"
+                     " if (a.currentTime > 0.3 && !a.paused && !a.muted) tell('played'); });"
+                     " a.addEventListener('pause', () => tell('refused pause')); }")
+            sounds = {
+                "play": "const a = new Audio('sound'); watch(a);"
+                        " a.play().catch(e => tell('refused ' + e.name));",
+                "tag": "const a = document.createElement('audio'); a.src = 'sound';"
+                       " a.autoplay = true; watch(a); document.body.appendChild(a);",
+                "unmute": "const a = new Audio('sound'); a.muted = true;"
+                          " a.play().then(() => { watch(a); a.muted = false; },"
+                          " e => tell('refused ' + e.name));",
+                "realm": "const f = document.createElement('iframe'); document.body.appendChild(f);"
+                         " const a = new Audio('sound'); watch(a);"
+                         " f.contentWindow.HTMLMediaElement.prototype.play.call(a)"
+                         ".catch(e => tell('refused ' + e.name));",
+                "context": "const c = new AudioContext(); const o = c.createOscillator();"
+                           " o.connect(c.destination); o.start(); c.resume().then(() =>"
+                           " setInterval(() => { if (c.currentTime > 0.3 && c.state === 'running')"
+                           " tell('played'); }, 50), e => tell('refused ' + e.name));",
+            }
+            script = ("let told = false; function tell(what) { if (told) return; told = true;"
+                      " document.title = 'sound ' + what;"
+                      " parent.postMessage(document.title, '*'); }"
+                      "%s function chime() { %s }%s" % (
+                          watch, sounds[way],
+                          "addEventListener('click', chime);"
+                          " parent.postMessage(document.title, '*');" if "click" in query else
+                          "chime();"))
             html = ("<html><head><title>chime</title></head><body style='margin:0'>"
                     "<div style='position:fixed;left:0;top:0;right:0;bottom:0'>chime</div>"
-                    "<script>%s%s</script></body></html>" % (play, start))
+                    "<script>%s</script></body></html>" % script)
             self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
                         [("Cache-Control", "no-store")])
         elif name == "echo-cookie":

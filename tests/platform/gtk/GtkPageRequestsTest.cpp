@@ -394,6 +394,50 @@ TEST_F(PageRequests, ALinkInAFrameLoadsThereAndOneThatReplacesThePageIsRouted) {
     }
 }
 
+// The help desk's own pages and frames play their sound without a click; a frame of another site
+// inside them plays only on the agent's click in it, whichever way it tries. The page's title
+// reads back what the sound did: "played" once it has run for a while.
+TEST_F(PageRequests, AFrameOfAnotherSiteMakesNoSoundWithoutTheAgentsClick) {
+    struct Case {
+        std::string page;
+        const char* way;
+        bool click;
+        const char* expected;
+    };
+    const auto chime = [](const char* way, bool click) {
+        return std::string("/chime?way=") + way + (click ? "&click=1" : "");
+    };
+    const auto framed = [&](const std::string& frame) {
+        return server.url("/frame?src=" + encoded(frame));
+    };
+    std::vector<Case> cases;
+    for (const char* way : {"play", "tag", "unmute", "context", "realm"}) {
+        const char* refused = std::string(way) != "tag" && std::string(way) != "unmute"
+                                  ? "sound refused NotAllowedError"
+                                  : "sound refused pause";
+        cases.push_back({server.url(chime(way, false)), way, false, "sound played"});
+        cases.push_back({framed(server.url(chime(way, false))), way, false, "sound played"});
+        cases.push_back({framed(elsewhere(chime(way, false))), way, false, refused});
+    }
+    for (const char* way : {"play", "unmute", "context"}) {
+        cases.push_back({framed(elsewhere(chime(way, true))), way, true, "sound played"});
+    }
+    // Another site's page itself has WebKit's own rule, which the title tells apart too.
+    cases.push_back(
+        {elsewhere(chime("play", false)), "play", false, "sound refused NotAllowedError"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ConsoleForm form(pages, permissions);
+        form.show();
+        form.browser.Navigate(c.page);
+        if (c.click) {
+            ASSERT_TRUE(showsTitle(form.browser, "chime"));
+            clickOn();
+        }
+        EXPECT_TRUE(showsTitle(form.browser, c.expected));
+    }
+}
+
 class PageNotifications : public PageRequests {
 protected:
     void startServer() {

@@ -44,6 +44,9 @@ bool decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return true;
     }
+    // WebKit keeps the policy of the top document's navigation for the whole page and ignores one
+    // given with a frame's: a frame of another site inside the help desk's page would play with
+    // the page's grant, but for the client's scripts in it (FrameSound).
     if (events->permissionRequested(originOfUri(uri), toolkit::Permission::Autoplay)) {
         WebKitWebsitePolicies* policies =
             webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
