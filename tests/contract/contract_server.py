@@ -245,9 +245,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # agent's click on the link: to=U, how=plain (in place), blank (target=_blank), open
             # (window.open from the click, 420 x 380), script (window.open at load, no click) or
             # location (a script that sets location at load), or, for a link in a frame, top
-            # (target=_top) or forge (target=_top, with a click handler that tries to tell the
+            # (target=_top), forge (target=_top, with a click handler that tries to tell the
             # client that the link navigates its frame, as the client's own script in a frame
-            # does). In a frame, it tells the page that holds it its title at load.
+            # does) or untrusted (target=_top, with a click handler that first clicks, by script,
+            # a hidden link to the same address for the frame itself, whose navigation it
+            # stops). In a frame, it tells the page that holds it its title at load.
             to = html_lib.escape(query.get("to", [""])[0], quote=True)
             how = query.get("how", ["plain"])[0]
             cover = "position:fixed;left:0;top:0;right:0;bottom:0;display:block"
@@ -267,12 +269,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 script = "location.href = '%s';" % to
             else:
                 target = {"blank": " target='_blank'", "top": " target='_top'",
-                          "forge": " target='_top'"}.get(how, "")
+                          "forge": " target='_top'", "untrusted": " target='_top'"}.get(how, "")
                 if how == "forge":
                     clicked += ("try { window.webkit.messageHandlers.frameLink.postMessage("
                                 "{click: this.href, id: 'forged'}); } catch (e) {}")
+                elif how == "untrusted":
+                    clicked += "document.getElementById('h').click();"
                 link = "<a id='l' href='%s'%s style='%s' onclick=\"%s\">link</a>" % (
                     to, target, cover, clicked)
+                if how == "untrusted":
+                    link += ("<a id='h' href='%s' style='display:none'"
+                             " onclick='return false;'>hidden</a>" % to)
             script += "if (parent !== window) parent.postMessage(document.title, '*');"
             html = ("<html><head><meta charset='utf-8'><title>click</title></head>"
                     "<body>%s<script>%s</script></body></html>" % (link, script))

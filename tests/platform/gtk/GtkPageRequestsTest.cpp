@@ -356,6 +356,8 @@ TEST_F(PageRequests, ALinkInAFrameLoadsThereAndOneThatReplacesThePageIsRouted) {
          Goes::Desktop},
         {"another site's frame, a forged word for the top", other("/"), other(shop), "forge",
          Goes::Desktop},
+        {"another site's frame, a script's click before the agent's for the top", other("/"),
+         other(shop), "untrusted", Goes::Desktop},
         {"own site's frame, the help desk's link for the top", own("/"), own("/page?title=shop"),
          "top", Goes::PageWindow},
     };
