@@ -160,7 +160,8 @@ def _one_view_summary(report, client, one_view):
             "pages (the login window keeps its page after the login, by design), is smaller than "
             "the one view's; its own process is larger than the bare program, mostly by what the "
             "bare program lacks: the spelling dictionaries (about 6 MiB of its heap for American "
-            "English, measured with and without them), libcurl with OpenSSL for the poll and libpulse for the chime. "
+            "English, measured with and without them), libcurl with OpenSSL for the poll and "
+            "libpulse for the chime. "
             "A machine running other WebKit programs shares the libraries' pages with them and "
             "lowers the client's PSS more than the floor's: §10's turns, on a machine busy with "
             "other builds and tests, gave 0.49×.")
