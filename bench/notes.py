@@ -48,10 +48,10 @@ def _startup(run):
         "of the client's 18 ms more up to the window's show, 8 ms come before main() (loading "
         "libcurl with OpenSSL, about 4 ms, and libpulse with its codecs, about 2 ms, which the "
         "floor does not link, and the client's own start), 2.5 ms the tray's and the "
-        "notifications' set-up, 2.3 ms libcurl's loop for the poll, 4 ms its window, web context and "
-        "view together and 2 ms its load step; GTK's own start takes the same time in both. Loading "
-        "the spelling dictionaries, 40 ms, came first as well until it was moved after the "
-        "window's show."
+        "notifications' set-up, 2.3 ms libcurl's loop for the poll, 4 ms its window, web "
+        "context and view together and 2 ms its load step; GTK's own start takes the same time "
+        "in both. Loading the spelling dictionaries, 40 ms, came first as well until it was "
+        "moved after the window's show."
     )
 
 
