@@ -16,21 +16,8 @@ constexpr guint kMaxMatches = G_MAXUINT;
 } // namespace
 
 FindBar::FindBar(GtkLayout* layout, WebKitWebView* view, int right, int top)
-    : m_layout(layout), m_view(view), m_finder(webkit_web_view_get_find_controller(view)),
-      m_right(right), m_top(top) {}
-
-FindBar::~FindBar() {
-    if (m_entry) {
-        g_signal_handlers_disconnect_by_data(m_finder, this);
-        g_signal_handlers_disconnect_by_data(m_entry, this);
-    }
-}
-
-// Made at the first Ctrl+F rather than with the view: most views never search, and GTK keeps a
-// little of every search field it ever made (its icons' and styles' lookups) after the field is
-// gone, which every page window that opened and closed would add to.
-void FindBar::make() {
-    m_bar = OwnedWidget(gtk_event_box_new());
+    : m_view(view), m_finder(webkit_web_view_get_find_controller(view)),
+      m_bar(gtk_event_box_new()) {
     GtkWidget* bar = m_bar.get();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(bar), TRUE);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kMargin / 2);
@@ -45,7 +32,7 @@ void FindBar::make() {
     gtk_widget_set_size_request(bar, kBarWidth, -1);
     // Shown by open() alone, not with the window.
     gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_layout_put(m_layout, bar, std::max(0, m_right - kBarWidth - kMargin), m_top + kMargin);
+    gtk_layout_put(layout, bar, std::max(0, right - kBarWidth - kMargin), top + kMargin);
 
     g_signal_connect(m_entry, "search-changed", G_CALLBACK(&FindBar::onChanged), this);
     g_signal_connect(m_entry, "activate", G_CALLBACK(&FindBar::onActivate), this);
@@ -55,10 +42,12 @@ void FindBar::make() {
     g_signal_connect(m_finder, "failed-to-find-text", G_CALLBACK(&FindBar::onFailed), this);
 }
 
+FindBar::~FindBar() {
+    g_signal_handlers_disconnect_by_data(m_finder, this);
+    g_signal_handlers_disconnect_by_data(m_entry, this);
+}
+
 void FindBar::open() {
-    if (!m_entry) {
-        make();
-    }
     gtk_widget_show(m_bar.get());
     // Above the view's own window, which came first.
     if (GdkWindow* window = gtk_widget_get_window(m_bar.get())) {
@@ -70,20 +59,17 @@ void FindBar::open() {
 }
 
 void FindBar::close() {
-    if (!m_entry) {
-        return;
-    }
     webkit_find_controller_search_finish(m_finder);
     gtk_widget_hide(m_bar.get());
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
 }
 
 bool FindBar::isOpen() const {
-    return m_bar.get() && gtk_widget_get_visible(m_bar.get());
+    return gtk_widget_get_visible(m_bar.get());
 }
 
 std::string FindBar::countText() const {
-    return m_count ? gtk_label_get_text(GTK_LABEL(m_count)) : "";
+    return gtk_label_get_text(GTK_LABEL(m_count));
 }
 
 void FindBar::search() {

@@ -7,7 +7,7 @@
 // takes the page's marks away and gives the keyboard back to the page.
 //
 // The bar has a window of its own, so that it stays above the view, which draws in one of its
-// own too. Its widgets are made when it first opens.
+// own too.
 //
 // Contract: UI thread; it lives inside its BrowserView and goes with it.
 
@@ -41,14 +41,10 @@ private:
     static void onStop(GtkSearchEntry* entry, gpointer self);
     static void onCounted(WebKitFindController* finder, guint matches, gpointer self);
     static void onFailed(WebKitFindController* finder, gpointer self);
-    void make();
     void search();
 
-    GtkLayout* m_layout;
     WebKitWebView* m_view;
     WebKitFindController* m_finder;
-    int m_right;
-    int m_top;
     OwnedWidget m_bar;
     GtkWidget* m_entry = nullptr;
     GtkWidget* m_count = nullptr;
