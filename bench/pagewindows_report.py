@@ -120,6 +120,12 @@ def _findings(run, labels):
     client = figures("client")
     if client is None:
         return []
+
+    def heap(sample):
+        return sum(p["families"].get("heap", {}).get("Pss", 0) for p in sample["processes"])
+
+    heaps = [heap(t["samples"][-1]) - heap(t["samples"][0])
+             for kind in labels for t in _turns(run, kind)]
     against = figures("against")
     lines = [
         "The tree's PSS and its private memory (clean and dirty) jump by tens of MiB between two "
@@ -136,20 +142,26 @@ def _findings(run, labels):
         + (f" ({labels['against']}'s by {against['slope']:.0f} KiB in the same rounds)"
            if against else "") + ".",
         "",
-        "Looked into with heaptrack (the client before the find bar's change, 10 windows "
-        "against 100, the live allocations compared) and with weak references on a page "
-        "window's widgets: every widget of a closed page window, its GtkWindow, its find bar and "
-        "its web view, was finalized; what stayed live, about 20 KiB a window, was allocated "
-        "inside GTK and WebKit's own side of the view while WebKitWebView was constructed "
-        "(signal closures, a text view and its buffer), in GTK's style lookups and, about "
-        "3.6 KiB a window, in GTK under the find bar's search field, none of it in an object of "
-        "the client's. The find bar now makes its widgets at the first Ctrl+F rather than with "
-        "each view, which takes that last part away for every view that never searches; the "
-        "rest is the libraries'. The web process's step is the heap of a second page in it, "
-        "taken once and flat from the tenth window to the hundredth, not a leak per window. "
-        "WebKit's other cache models (document viewer, document browser), tried against the "
-        "web-browser default over 30 windows each, left both where they were, as did switching "
-        "the accessibility bridge off (NO_AT_BRIDGE=1); neither was kept.",
+        "Looked into with heaptrack (10 windows against 100, the live allocations compared) and "
+        "with weak references on a page window's widgets: every widget of a closed page window, "
+        "its GtkWindow, its find bar and its web view, was finalized; what stayed live, about "
+        "20 KiB a window, was allocated inside GTK and WebKit's own side of the view while "
+        "WebKitWebView was constructed (signal closures, a text view and its buffer), in GTK's "
+        "style lookups and, about 3.6 KiB a window, in GTK under the find bar's search field, "
+        "none of it in an object of the client's. The web process's step is the heap of a "
+        "second page in it, taken once and flat from the tenth window to the hundredth, not a "
+        "leak per window; in every round, quiet or not, the heaps of the processes are what "
+        f"grew ({_mib(min(heaps)):.1f} to {_mib(max(heaps)):.1f} MiB together), while the PSS of the libraries moved with the machine.",
+        "",
+        "Tried and not kept: "
+        + (f"{labels['client']} made the find bar's widgets at its first Ctrl+F instead of with "
+           f"each view, which took the search field's part away; it measured "
+           f"{client['slope']:.0f} KiB a window against {labels['against']}'s "
+           f"{against['slope']:.0f} KiB, and the same tree at the end, within the spread of the "
+           "rounds, so it was taken back. " if against else "")
+        + "WebKit's other cache models (document viewer, document browser), tried against the "
+        "web-browser default over 30 windows each, left the web process and the client where "
+        "they were, as did switching the accessibility bridge off (NO_AT_BRIDGE=1).",
         "",
     ]
     return lines
