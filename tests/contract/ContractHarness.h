@@ -8,6 +8,7 @@
 // harness installs its platform before it returns and uninstalls it when destroyed.
 
 #include "toolkit/Platform.h"
+#include "toolkit/WebBrowser.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,20 @@ struct RegistryEntry {
     std::string name;
     toolkit::DWORD type;
     std::string data;
+};
+
+// A window's client area and its browser's place in it, in pixels, as the platform's window
+// system has them.
+struct Geometry {
+    int clientWidth = 0;
+    int clientHeight = 0;
+    toolkit::PixelRect browser;
+
+    bool operator==(const Geometry& other) const {
+        return clientWidth == other.clientWidth && clientHeight == other.clientHeight &&
+               browser.x == other.browser.x && browser.y == other.browser.y &&
+               browser.width == other.browser.width && browser.height == other.browser.height;
+    }
 };
 
 class ContractHarness {
@@ -100,6 +115,10 @@ public:
     // callback; it arrives through the message loop.
     virtual void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                       toolkit::LPARAM lParam) = 0;
+
+    // The form's client area and the place of its browser there, read from the window system
+    // itself (the real windows and widgets), not from what the toolkit asked of it.
+    virtual Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) = 0;
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;

@@ -5,6 +5,7 @@
 
 #include "ContractHarness.h"
 #include "toolkit/Error.h"
+#include "toolkit/Control.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -82,6 +83,8 @@ public:
     void NavigateComplete2(const std::string& url) override { completed.push_back(url); }
     bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
     void zoomChanged(int) override {}
+    void WindowSetWidth(int) override {}
+    void WindowSetHeight(int) override {}
     void NotificationClicked() override {}
 
     std::vector<toolkit::LoadFailure> failures;
@@ -619,6 +622,49 @@ TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
     EXPECT_EQ(form.browser.zoom(), 300);
     form.browser.setZoom(10);
     EXPECT_EQ(form.browser.zoom(), 50);
+}
+
+TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
+    ProbeForm form;
+    form.show();
+    // As made: the form's client area, with the browser over all of it.
+    const int madeWidth = toolkit::twipsToPixelsX(3000);
+    const int madeHeight = toolkit::twipsToPixelsY(2000);
+    const Geometry made{madeWidth, madeHeight, {0, 0, madeWidth, madeHeight}};
+    ASSERT_TRUE(harness->pumpUntil([&] { return harness->geometry(form, form.browser) == made; },
+                                   kPatienceMs));
+    const toolkit::PixelRect before = form.native().frame();
+    // The frame around the client area, which stays as it is.
+    const int frameWidth = before.width - made.clientWidth;
+    const int frameHeight = before.height - made.clientHeight;
+    struct Size {
+        int width, height; // pixels
+    };
+    for (const Size size : {Size{320, 240}, Size{160, 120}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const int width = static_cast<int>(static_cast<float>(size.width) *
+                                           harness->platform().twipsPerPixelX());
+        const int height = static_cast<int>(static_cast<float>(size.height) *
+                                            harness->platform().twipsPerPixelY());
+        const int resizes = form.resizes;
+        form.setClientSize(width, height);
+        form.browser.move(0, 0, width, height);
+        EXPECT_EQ(form.resizes, resizes + 1);
+        const Geometry wanted{size.width, size.height, {0, 0, size.width, size.height}};
+        EXPECT_TRUE(harness->pumpUntil(
+            [&] {
+                // Its top-left corner stays where it was.
+                const toolkit::PixelRect frame = form.native().frame();
+                return harness->geometry(form, form.browser) == wanted &&
+                       frame.width == size.width + frameWidth &&
+                       frame.height == size.height + frameHeight && frame.x == before.x &&
+                       frame.y == before.y;
+            },
+            kPatienceMs))
+            << "frame " << form.native().frame().x << "," << form.native().frame().y << " "
+            << form.native().frame().width << "x" << form.native().frame().height;
+        EXPECT_TRUE(form.visible());
+    }
 }
 
 TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {

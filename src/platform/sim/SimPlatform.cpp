@@ -241,8 +241,8 @@ SimPlatform::createMenu(toolkit::NativeWindow& owner,
 }
 
 std::unique_ptr<toolkit::NativeBrowser> SimPlatform::createBrowser(toolkit::NativeWindow& owner,
-                                                                   const toolkit::PixelRect&) {
-    return std::make_unique<SimBrowser>(*this, owner.handle());
+                                                                   const toolkit::PixelRect& bounds) {
+    return std::make_unique<SimBrowser>(*this, owner.handle(), bounds);
 }
 
 std::unique_ptr<toolkit::NativeTransfer> SimPlatform::createTransfer(toolkit::NativeWindow& owner) {
