@@ -103,10 +103,10 @@ void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM w
 }
 
 Geometry Win32Harness::geometry(toolkit::Form& form, toolkit::WebBrowser& browser) {
-    const HWND window = platform::win32::systemWindow(form.hWnd());
+    const ::HWND window = platform::win32::systemWindow(form.hWnd());
     RECT client{};
     GetClientRect(window, &client);
-    const HWND host = dynamic_cast<platform::win32::Win32Browser&>(browser.native()).host();
+    const ::HWND host = dynamic_cast<platform::win32::Win32Browser&>(browser.native()).host();
     RECT placed{};
     GetWindowRect(host, &placed);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);

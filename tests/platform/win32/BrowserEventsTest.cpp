@@ -232,9 +232,12 @@ TEST_F(BrowserEvents, ANewWindowFromAClickOpensInTheBrowserTheClientGives) {
     const int popupControl = lastControl();
     events.newWindow = &popup.browser.native();
 
+    int opened = 0;
     for (const char* command : {"click %s _blank", "open %s click", "open %s click 420 380"}) {
         SCOPED_TRACE(command);
-        const std::string url = page(std::string("popup ") + command[0]);
+        // Each with a title of its own, so that its own page is seen to arrive.
+        const std::string title = "popup " + std::to_string(++opened);
+        const std::string url = page(title);
         char text[512];
         std::snprintf(text, sizeof text, command, url.c_str());
         tell(opener, text);
@@ -243,7 +246,6 @@ TEST_F(BrowserEvents, ANewWindowFromAClickOpensInTheBrowserTheClientGives) {
         EXPECT_TRUE(events.has("BeforeNavigate2 new " + url));
         EXPECT_TRUE(events.has("NewWindow3 " + url));
         // The control loads the request into the client's browser, in this process's session.
-        const std::string title = std::string("popup ") + command[0];
         EXPECT_TRUE(pumpUntil([&] { return popup.browser.LocationName() == title; }, kPatienceMs));
         EXPECT_TRUE(journalHas(line(popupControl, "navigate " + url)));
     }
