@@ -32,18 +32,14 @@ struct RegistryEntry {
     std::string data;
 };
 
-// A window's client area and its browser's place in it, in pixels, as the platform's window
-// system has them.
+// A window on the screen as the platform's window system has it, in pixels: its outer
+// rectangle (frame included; empty while the window is not on the screen), its client area's
+// size and its browser's place in the client area.
 struct Geometry {
+    toolkit::PixelRect frame;
     int clientWidth = 0;
     int clientHeight = 0;
     toolkit::PixelRect browser;
-
-    bool operator==(const Geometry& other) const {
-        return clientWidth == other.clientWidth && clientHeight == other.clientHeight &&
-               browser.x == other.browser.x && browser.y == other.browser.y &&
-               browser.width == other.browser.width && browser.height == other.browser.height;
-    }
 };
 
 class ContractHarness {
@@ -116,8 +112,8 @@ public:
     virtual void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                       toolkit::LPARAM lParam) = 0;
 
-    // The form's client area and the place of its browser there, read from the window system
-    // itself (the real windows and widgets), not from what the toolkit asked of it.
+    // The form's window and the place of its browser there, read from the window system itself
+    // (the real windows and widgets), not from what the toolkit asked of it.
     virtual Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) = 0;
 
     // A fresh folder for files, in the client's path form, removed with the harness.

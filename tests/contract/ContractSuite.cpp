@@ -624,19 +624,34 @@ TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
     EXPECT_EQ(form.browser.zoom(), 50);
 }
 
+std::string describe(const toolkit::PixelRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+std::string describe(const Geometry& geometry, const toolkit::PixelRect& frame) {
+    return "client " + std::to_string(geometry.clientWidth) + "x" +
+           std::to_string(geometry.clientHeight) + ", browser " + describe(geometry.browser) +
+           ", window " + describe(geometry.frame) + ", frame() " + describe(frame);
+}
+
+bool operator==(const toolkit::PixelRect& a, const toolkit::PixelRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
     ProbeForm form;
     form.show();
-    // As made: the form's client area, with the browser over all of it.
+    // As made, on the screen: the form's client area, with the browser over all of it.
     const int madeWidth = toolkit::twipsToPixelsX(3000);
     const int madeHeight = toolkit::twipsToPixelsY(2000);
-    const Geometry made{madeWidth, madeHeight, {0, 0, madeWidth, madeHeight}};
-    ASSERT_TRUE(harness->pumpUntil([&] { return harness->geometry(form, form.browser) == made; },
-                                   kPatienceMs));
-    const toolkit::PixelRect before = form.native().frame();
-    // The frame around the client area, which stays as it is.
-    const int frameWidth = before.width - made.clientWidth;
-    const int frameHeight = before.height - made.clientHeight;
+    const auto shown = [&](int width, int height) {
+        const Geometry now = harness->geometry(form, form.browser);
+        return now.frame.width > 0 && now.clientWidth == width && now.clientHeight == height &&
+               now.browser == toolkit::PixelRect{0, 0, width, height};
+    };
+    ASSERT_TRUE(harness->pumpUntil([&] { return shown(madeWidth, madeHeight); }, kPatienceMs));
+    const toolkit::PixelRect before = harness->geometry(form, form.browser).frame;
     struct Size {
         int width, height; // pixels
     };
@@ -650,19 +665,20 @@ TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
         form.setClientSize(width, height);
         form.browser.move(0, 0, width, height);
         EXPECT_EQ(form.resizes, resizes + 1);
-        const Geometry wanted{size.width, size.height, {0, 0, size.width, size.height}};
+        // The frame around the client area stays as it was, and so does its top-left corner;
+        // the toolkit's frame() says what the screen shows.
+        const toolkit::PixelRect wanted{before.x, before.y,
+                                        before.width - madeWidth + size.width,
+                                        before.height - madeHeight + size.height};
         EXPECT_TRUE(harness->pumpUntil(
             [&] {
-                // Its top-left corner stays where it was.
-                const toolkit::PixelRect frame = form.native().frame();
-                return harness->geometry(form, form.browser) == wanted &&
-                       frame.width == size.width + frameWidth &&
-                       frame.height == size.height + frameHeight && frame.x == before.x &&
-                       frame.y == before.y;
+                return shown(size.width, size.height) &&
+                       harness->geometry(form, form.browser).frame == wanted &&
+                       form.native().frame() == wanted;
             },
             kPatienceMs))
-            << "frame " << form.native().frame().x << "," << form.native().frame().y << " "
-            << form.native().frame().width << "x" << form.native().frame().height;
+            << describe(harness->geometry(form, form.browser), form.native().frame())
+            << "; wanted " << describe(wanted);
         EXPECT_TRUE(form.visible());
     }
 }

@@ -179,7 +179,14 @@ public:
         gtk_widget_get_allocation(GTK_WIDGET(window.clientArea()), &area);
         GtkAllocation placed{};
         gtk_widget_get_allocation(view, &placed);
-        return {area.width, area.height, {placed.x, placed.y, placed.width, placed.height}};
+        toolkit::PixelRect frame;
+        GdkWindow* outer = gtk_widget_get_window(gtk_widget_get_toplevel(view));
+        if (outer && gdk_window_is_visible(outer)) {
+            GdkRectangle extents{};
+            gdk_window_get_frame_extents(outer, &extents);
+            frame = {extents.x, extents.y, extents.width, extents.height};
+        }
+        return {frame, area.width, area.height, {placed.x, placed.y, placed.width, placed.height}};
     }
     std::string folder() override { return m_folder; }
     std::vector<std::string> desktopOpened() override { return m_desktop.opened(); }

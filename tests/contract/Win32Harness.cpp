@@ -110,7 +110,12 @@ Geometry Win32Harness::geometry(toolkit::Form& form, toolkit::WebBrowser& browse
     RECT placed{};
     GetWindowRect(host, &placed);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
-    return {static_cast<int>(client.right), static_cast<int>(client.bottom),
+    RECT outer{};
+    if (IsWindowVisible(window)) {
+        GetWindowRect(window, &outer);
+    }
+    return {{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
+            static_cast<int>(client.right), static_cast<int>(client.bottom),
             {placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}};
 }
 
