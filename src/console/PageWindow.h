@@ -5,10 +5,10 @@
 // browser fills it; its caption follows the page's title; its client area is the size
 // window.open named (with the request, or told afterwards where the platform's request has no
 // size), within kPageWindowMinSize..kPageWindowMaxSize, else 800 x 600; the window manager
-// places it; it is not always-on-top. window.close() and its close box close it alone, and nothing else of the
-// client (console, login window, tray, login watch) hears of it. Its page may open further page
-// windows by the same rules as the console's, and has the console's keys and its answer to a
-// page that cannot load; its zoom is its own and goes with it.
+// places it; it is not always-on-top. window.close() and its close box close it alone, and nothing
+// else of the client (console, login window, tray, login watch) hears of it. Its page may open
+// further page windows by the same rules as the console's, and has the console's keys and its
+// answer to a page that cannot load; its zoom is its own and goes with it.
 
 #include "PageEvents.h"
 #include "common/BrowserKeys.h"

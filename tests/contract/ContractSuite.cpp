@@ -4,8 +4,8 @@
 // two events.
 
 #include "ContractHarness.h"
-#include "toolkit/Error.h"
 #include "toolkit/Control.h"
+#include "toolkit/Error.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
 #include "toolkit/Menu.h"
@@ -657,8 +657,8 @@ TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
     };
     for (const Size size : {Size{320, 240}, Size{160, 120}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const int width = static_cast<int>(static_cast<float>(size.width) *
-                                           harness->platform().twipsPerPixelX());
+        const int width =
+            static_cast<int>(static_cast<float>(size.width) * harness->platform().twipsPerPixelX());
         const int height = static_cast<int>(static_cast<float>(size.height) *
                                             harness->platform().twipsPerPixelY());
         const int resizes = form.resizes;
@@ -667,8 +667,7 @@ TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
         EXPECT_EQ(form.resizes, resizes + 1);
         // The frame around the client area stays as it was, and so does its top-left corner;
         // the toolkit's frame() says what the screen shows.
-        const toolkit::PixelRect wanted{before.x, before.y,
-                                        before.width - madeWidth + size.width,
+        const toolkit::PixelRect wanted{before.x, before.y, before.width - madeWidth + size.width,
                                         before.height - madeHeight + size.height};
         EXPECT_TRUE(harness->pumpUntil(
             [&] {
@@ -677,8 +676,8 @@ TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
                        form.native().frame() == wanted;
             },
             kPatienceMs))
-            << describe(harness->geometry(form, form.browser), form.native().frame())
-            << "; wanted " << describe(wanted);
+            << describe(harness->geometry(form, form.browser), form.native().frame()) << "; wanted "
+            << describe(wanted);
         EXPECT_TRUE(form.visible());
     }
 }

@@ -117,8 +117,8 @@ public:
     }
     Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) override {
         const platform::sim::SimWindow& window = *m_sim.window(form.hWnd());
-        return {window.visible() ? window.frame() : toolkit::PixelRect{},
-                window.spec().clientWidth, window.spec().clientHeight,
+        return {window.visible() ? window.frame() : toolkit::PixelRect{}, window.spec().clientWidth,
+                window.spec().clientHeight,
                 dynamic_cast<platform::sim::SimBrowser&>(browser.native()).bounds()};
     }
     std::string folder() override { return m_sim.appPath(); }

@@ -115,7 +115,8 @@ Geometry Win32Harness::geometry(toolkit::Form& form, toolkit::WebBrowser& browse
         GetWindowRect(window, &outer);
     }
     return {{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
-            static_cast<int>(client.right), static_cast<int>(client.bottom),
+            static_cast<int>(client.right),
+            static_cast<int>(client.bottom),
             {placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}};
 }
 

@@ -206,8 +206,8 @@ TEST(PageWindows, APageWindowShowsItsPageInItsOwnWindowWithTheTitleAsCaption) {
 TEST(PageWindows, ASizeToldAfterTheRequestSizesThePageWindowAndItsBrowserWithinBounds) {
     // The Windows control gives window.open's size after NewWindow3, on the new browser.
     struct Case {
-        int width, height;     // what the page names (0 or less: nothing)
-        int shownW, shownH;    // the client area it gets, in pixels
+        int width, height;  // what the page names (0 or less: nothing)
+        int shownW, shownH; // the client area it gets, in pixels
     };
     const Case cases[] = {
         {420, 380, 420, 380},

@@ -22,8 +22,7 @@ std::string titleOf(const std::string& html) {
 
 } // namespace
 
-SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner,
-                       const toolkit::PixelRect& bounds)
+SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner, const toolkit::PixelRect& bounds)
     : m_platform(platform), m_owner(owner), m_bounds(bounds) {
     m_platform.nativeCreated(m_owner, this, nullptr);
 }

@@ -240,8 +240,8 @@ SimPlatform::createMenu(toolkit::NativeWindow& owner,
     return std::make_unique<SimMenu>(*this, owner, items);
 }
 
-std::unique_ptr<toolkit::NativeBrowser> SimPlatform::createBrowser(toolkit::NativeWindow& owner,
-                                                                   const toolkit::PixelRect& bounds) {
+std::unique_ptr<toolkit::NativeBrowser>
+SimPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
     return std::make_unique<SimBrowser>(*this, owner.handle(), bounds);
 }
 

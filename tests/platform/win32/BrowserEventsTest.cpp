@@ -62,9 +62,7 @@ public:
     }
     void zoomChanged(int percent) override { note("zoomChanged " + std::to_string(percent)); }
     void WindowSetWidth(int width) override { note("WindowSetWidth " + std::to_string(width)); }
-    void WindowSetHeight(int height) override {
-        note("WindowSetHeight " + std::to_string(height));
-    }
+    void WindowSetHeight(int height) override { note("WindowSetHeight " + std::to_string(height)); }
 
     bool keyLetThrough = true;
 

@@ -99,17 +99,17 @@ std::string describe(HWND hWnd) {
         GetClientRect(control, &page);
     }
     char line[1400];
-    std::snprintf(
-        line, sizeof line,
-        "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
-        "width=%ld height=%ld client=%ldx%ld browser=%ldx%ld page=%ldx%ld maximizebox=%d "
-        "minimizebox=%d thickframe=%d caption=%s",
-        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
-        IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0, (exStyle & WS_EX_TOPMOST) ? 1 : 0,
-        GetForegroundWindow() == hWnd ? 1 : 0, outer.left, outer.top, outer.right - outer.left,
-        outer.bottom - outer.top, client.right, client.bottom, browser.right, browser.bottom,
-        page.right, page.bottom, (style & WS_MAXIMIZEBOX) ? 1 : 0,
-        (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
+    std::snprintf(line, sizeof line,
+                  "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
+                  "width=%ld height=%ld client=%ldx%ld browser=%ldx%ld page=%ldx%ld maximizebox=%d "
+                  "minimizebox=%d thickframe=%d caption=%s",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
+                  IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0,
+                  (exStyle & WS_EX_TOPMOST) ? 1 : 0, GetForegroundWindow() == hWnd ? 1 : 0,
+                  outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                  client.right, client.bottom, browser.right, browser.bottom, page.right,
+                  page.bottom, (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0,
+                  (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
     return line;
 }
 

@@ -604,8 +604,9 @@ LRESULT StandInBrowser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case kWindowSizeMessage: {
         AddRef();
-        for (const auto& [id, size] : {std::pair{DISPID_WINDOWSETWIDTH, static_cast<LONG>(wParam)},
-                                       std::pair{DISPID_WINDOWSETHEIGHT, static_cast<LONG>(lParam)}}) {
+        for (const auto& [id, size] :
+             {std::pair{DISPID_WINDOWSETWIDTH, static_cast<LONG>(wParam)},
+              std::pair{DISPID_WINDOWSETHEIGHT, static_cast<LONG>(lParam)}}) {
             VARIANT value;
             VariantInit(&value);
             V_VT(&value) = VT_I4;
