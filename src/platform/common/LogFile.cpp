@@ -1,8 +1,9 @@
 #include "platform/common/LogFile.h"
 
+#include "platform/common/LocalFiles.h"
+
 #include <cstdlib>
-#include <fstream>
-#include <system_error>
+#include <optional>
 
 namespace platform::common {
 
@@ -47,38 +48,21 @@ std::string stampOf(const LocalTime& time) {
            twoDigits(offset % 60);
 }
 
-LogFile::LogFile(std::filesystem::path path) : m_path(std::move(path)) {}
-
-std::filesystem::path LogFile::oldPath() const {
-    std::filesystem::path old = m_path;
-    old += ".1";
-    return old;
-}
+LogFile::LogFile(std::string path) : m_path(std::move(path)) {}
 
 bool LogFile::makeRoom(std::uintmax_t bytes) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(m_path, error);
-    if (error || size + bytes <= kMaxBytes) {
+    const std::optional<std::uint64_t> size = files::size(m_path);
+    if (!size || *size + bytes <= kMaxBytes) {
         // A file that is not there yet has all the room there is.
         return true;
     }
-    // The older old file goes first: renaming over a file is refused on Windows.
-    std::filesystem::remove(oldPath(), error);
-    std::filesystem::rename(m_path, oldPath(), error);
-    return !error;
+    return files::rename(m_path, oldPath());
 }
 
 bool LogFile::write(const LocalTime& time, std::string_view utf8) {
     const std::string line = stampOf(time) + " " + oneLine(utf8) + "\n";
-    std::error_code error;
-    std::filesystem::create_directories(m_path.parent_path(), error);
-    if (!makeRoom(line.size())) {
-        return false;
-    }
-    std::ofstream out(m_path, std::ios::binary | std::ios::app);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.close();
-    return !out.fail();
+    files::makeFolders(files::folderOf(m_path));
+    return makeRoom(line.size()) && files::append(m_path, line);
 }
 
 } // namespace platform::common

@@ -17,7 +17,6 @@
 // Contract: one thread; the caller owns the writer.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -43,21 +42,22 @@ public:
     static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
     static constexpr std::size_t kMaxTextBytes = 4096;
 
-    // The folders on the way to the file are made with its first line when they are missing.
-    explicit LogFile(std::filesystem::path path);
+    // path: the platform's own text for it (LocalFiles.h). The folders on the way to the file
+    // are made with its first line when they are missing.
+    explicit LogFile(std::string path);
 
     // Appends "stamp text" and a line break; false when the line could not be written.
     bool write(const LocalTime& time, std::string_view utf8);
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::string& path() const { return m_path; }
     // The old file that the turnover leaves.
-    std::filesystem::path oldPath() const;
+    std::string oldPath() const { return m_path + ".1"; }
 
 private:
     // Makes room for `bytes` more; false when the file is too full and cannot be turned over.
     bool makeRoom(std::uintmax_t bytes);
 
-    std::filesystem::path m_path;
+    std::string m_path;
 };
 
 } // namespace platform::common

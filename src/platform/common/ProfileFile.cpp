@@ -1,8 +1,7 @@
 #include "ProfileFile.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include "platform/common/LocalFiles.h"
+
 #include <vector>
 
 namespace platform::common::profile {
@@ -44,15 +43,12 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::optional<Document> load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> content = files::read(path);
+    if (!content) {
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string content = buffer.str();
     Document doc;
-    std::string_view rest = content;
+    std::string_view rest = *content;
     if (rest.starts_with(kBom)) {
         doc.bom = true;
         rest.remove_prefix(kBom.size());
@@ -114,30 +110,12 @@ std::string unquote(std::string_view value) {
 
 // Writes the document to a temporary file beside `path` and renames it over `path`.
 bool save(const std::string& path, const Document& doc) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        if (doc.bom) {
-            out << kBom;
-        }
-        for (const Line& line : doc.lines) {
-            out << line.text << line.ending;
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::string text = doc.bom ? std::string(kBom) : std::string();
+    for (const Line& line : doc.lines) {
+        text += line.text;
+        text += line.ending;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return files::replace(path, text);
 }
 
 } // namespace

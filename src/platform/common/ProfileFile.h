@@ -13,7 +13,8 @@
 //   text goes to a temporary file that is renamed over the old one, so a crash never leaves a
 //   truncated file.
 //
-// Texts are bytes in the caller's code page; nothing is converted.
+// The texts in a file are bytes in the caller's code page and are never converted; paths are the
+// platform's own text (LocalFiles.h).
 
 #include <initializer_list>
 #include <optional>

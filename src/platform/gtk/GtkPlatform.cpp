@@ -307,7 +307,7 @@ void GtkPlatform::describeTrayIcon(toolkit::HWND hWnd, toolkit::UINT uID, const 
 
 void GtkPlatform::logEvent(const std::string& utf8) {
     if (!m_log) {
-        m_log = std::make_unique<platform::common::LogFile>(supportLogFile());
+        m_log = std::make_unique<platform::common::LogFile>(supportLogFile().string());
         m_log->write(localNow(), platformLine());
     }
     m_log->write(localNow(), utf8);

@@ -72,7 +72,7 @@ void AgentSettings::prepareWrite(const char* ansiPath) const {
     // A folder that cannot be made fails the write that follows, which is what the client is
     // told; nothing else needs reporting.
     CreateDirectoryW(folderOf(file).c_str(), nullptr);
-    platform::common::profile::copyWithout(ansi(m_sharedFile), ansiPath, {"Server", "Alerts"});
+    platform::common::profile::copyWithout(m_sharedFile, m_agentFile, {"Server", "Alerts"});
 }
 
 bool AgentSettings::folderTakesFiles(const std::wstring& folder) {

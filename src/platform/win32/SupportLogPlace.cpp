@@ -1,5 +1,7 @@
 #include "SupportLogPlace.h"
 
+#include "WideText.h"
+
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -20,12 +22,12 @@ long long minutesOf(const SYSTEMTIME& time) {
 
 } // namespace
 
-std::filesystem::path supportLogFile() {
+std::string supportLogFile() {
     PWSTR folder = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-    std::filesystem::path path;
+    std::string path;
     if (SUCCEEDED(result) && folder) {
-        path = std::filesystem::path(folder) / L"Orvanekf" / L"Orvanekf.log";
+        path = fromWide(std::wstring(folder) + L"\\Orvanekf\\Orvanekf.log");
     }
     // The shell's memory is given back even when the call failed.
     CoTaskMemFree(folder);

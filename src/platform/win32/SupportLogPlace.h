@@ -7,14 +7,14 @@
 #include "WinApi.h"
 #include "platform/common/LogFile.h"
 
-#include <filesystem>
+#include <string>
 
 namespace platform::win32 {
 
 // <local application data>\Orvanekf\Orvanekf.log, the folder as the shell's known-folder call
-// gives it (environment variables can be changed by anyone who starts the client); an empty
-// path when the shell names no such folder.
-std::filesystem::path supportLogFile();
+// gives it (environment variables can be changed by anyone who starts the client), in UTF-8; an
+// empty path when the shell names no such folder.
+std::string supportLogFile();
 
 platform::common::LocalTime localNow();
 
