@@ -650,7 +650,16 @@ TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
         return now.frame.width > 0 && now.clientWidth == width && now.clientHeight == height &&
                now.browser == toolkit::PixelRect{0, 0, width, height};
     };
-    ASSERT_TRUE(harness->pumpUntil([&] { return shown(madeWidth, madeHeight); }, kPatienceMs));
+    // The window manager frames a new window and places it a moment after it is mapped: the
+    // window counts as placed once its frame is there and the toolkit says the same.
+    ASSERT_TRUE(harness->pumpUntil(
+        [&] {
+            const toolkit::PixelRect frame = harness->geometry(form, form.browser).frame;
+            return shown(madeWidth, madeHeight) && frame.width > madeWidth &&
+                   frame.height > madeHeight && form.native().frame() == frame;
+        },
+        kPatienceMs))
+        << describe(harness->geometry(form, form.browser), form.native().frame());
     const toolkit::PixelRect before = harness->geometry(form, form.browser).frame;
     struct Size {
         int width, height; // pixels
