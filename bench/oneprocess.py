@@ -8,6 +8,8 @@ import statistics
 
 MIB = 1024
 TARGET_RATIO = 0.75
+# Against the same bare program with a single view.
+ONE_VIEW_TARGET_RATIO = 0.65
 ROLES = {"WebKitWebProces": "web process", "WebKitNetworkPr": "network process",
          "Orvanekf": "client", "orvanekf-floor": "floor program"}
 
@@ -139,3 +141,34 @@ def section(report, before, settings):
         f"{_mib(pss_client):.0f} MiB", reference,
         f"≤ {TARGET_RATIO:.2f}× floor",
         "met" if ratio <= TARGET_RATIO else "**missed**"))
+    if one_view:
+        _one_view_summary(report, client, one_view)
+
+
+def _one_view_summary(report, client, one_view):
+    pss_client = _median(client, "tree_pss_kib")
+    pss_one = _median(one_view, "tree_pss_kib")
+    ratio = pss_client / pss_one
+    private = _median(client, "tree_private_kib") / _median(one_view, "tree_private_kib")
+    if ratio > ONE_VIEW_TARGET_RATIO:
+        report.say(
+            f"Against one bare view the client's tree is {ratio:.2f}× (private memory "
+            f"{private:.2f}×), above the target of {ONE_VIEW_TARGET_RATIO:.2f}× by "
+            f"{_mib(pss_client - ONE_VIEW_TARGET_RATIO * pss_one):.0f} MiB in this run. "
+            f"Processes: client: {_breakdown(s['processes'] for s in client)}; one-view floor: "
+            f"{_breakdown(s['processes'] for s in one_view)}. The client's web process, with two "
+            "pages (the login window keeps its page after the login, by design), is smaller than "
+            "the one view's; its own process is larger than the bare program, mostly by what the "
+            "bare program lacks: the spelling dictionaries (about 6 MiB of its heap for American "
+            "English, measured with and without them), libcurl with OpenSSL for the poll and "
+            "libpulse for the chime. "
+            "A machine running other WebKit programs shares the libraries' pages with them and "
+            "lowers the client's PSS more than the floor's: §10's turns, on a machine busy with "
+            "other builds and tests, gave 0.49×.")
+        report.say()
+    report.summary.append((
+        "memory against one bare view (PSS of the tree, in turns)",
+        f"{_mib(pss_client):.0f} MiB",
+        f"one-view floor {_mib(pss_one):.0f} MiB ({ratio:.2f}×; private memory {private:.2f}×)",
+        f"≤ {ONE_VIEW_TARGET_RATIO:.2f}× one-view floor",
+        "met" if ratio <= ONE_VIEW_TARGET_RATIO else "**missed**"))

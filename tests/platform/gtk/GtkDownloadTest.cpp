@@ -258,7 +258,9 @@ class Spelling : public GtkTest {};
 TEST_F(Spelling, ThePagesAreCheckedWithTheInstalledEnglishDictionary) {
     BrowserForm form;
     WebKitWebContext* context = sharedWebContext();
-    EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context));
+    // The dictionaries load once the loop is idle, after the first window is on the screen.
+    EXPECT_TRUE(harness->pumpUntil(
+        [&] { return webkit_web_context_get_spell_checking_enabled(context) != FALSE; }, 5000));
     // WebKit names the languages whose dictionaries it loaded.
     const gchar* const* loaded = webkit_web_context_get_spell_checking_languages(context);
     std::vector<std::string> languages;

@@ -41,4 +41,14 @@ void checkSpelling(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
+void checkSpellingWhenIdle(WebKitWebContext* context) {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) {
+            checkSpelling(static_cast<WebKitWebContext*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(context), g_object_unref);
+}
+
 } // namespace platform::gtk

@@ -21,5 +21,10 @@ namespace platform::gtk {
 std::vector<std::string> spellingLanguages(const gchar* const* localeNames);
 
 void checkSpelling(WebKitWebContext* context);
+// checkSpelling once the main loop has nothing more urgent to do. Loading a dictionary takes
+// WebKit tens of milliseconds on the loop's thread (about 40 ms for American English on the
+// machine measured in bench/), which made at start would come before the login window is first
+// shown; the agent types into a page well after it is.
+void checkSpellingWhenIdle(WebKitWebContext* context);
 
 } // namespace platform::gtk

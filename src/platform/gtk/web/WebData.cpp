@@ -21,7 +21,7 @@ struct WebData {
         const std::string cookieFile = folder + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        checkSpelling(context.get());
+        checkSpellingWhenIdle(context.get());
     }
 
     GObjectPtr<WebKitWebsiteDataManager> manager;
