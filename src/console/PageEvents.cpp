@@ -30,6 +30,20 @@ void PageEvents::WindowClosing() {
     }
 }
 
+void PageEvents::WindowSetWidth(int width) {
+    // Only a page window takes the size its page names: the console's and the login window's
+    // sizes are the client's, whatever their pages ask.
+    if (m_role == Role::PageWindow && m_sized) {
+        m_sized(width, 0);
+    }
+}
+
+void PageEvents::WindowSetHeight(int height) {
+    if (m_role == Role::PageWindow && m_sized) {
+        m_sized(0, height);
+    }
+}
+
 bool PageEvents::permissionRequested(const std::string& origin, toolkit::Permission permission) {
     return m_permissions.granted(origin, permission);
 }

@@ -4,7 +4,7 @@
 // the login window's, the console's and the page windows'. Each concern is a piece of its own:
 // where a clicked link goes (LinkRoute), the new windows (PageWindows), the permissions
 // (PagePermissions), a page that cannot load (FailedPage), the browser keys and the zoom
-// (BrowserKeys); a page window's caption and close are the window's own (PageWindow).
+// (BrowserKeys); a page window's caption, size and close are the window's own (PageWindow).
 //
 // Contract: one object per browser, given to it with setEvents and living at least as long as
 // the browser; called on the user-interface thread from the message loop (BrowserEvents.h).
@@ -13,6 +13,7 @@
 #include "common/FailedPage.h"
 #include "toolkit/BrowserEvents.h"
 
+#include <functional>
 #include <string>
 
 namespace toolkit {
@@ -50,6 +51,12 @@ public:
     void NotificationClicked() override;
     bool browserKeyPressed(toolkit::BrowserKey key) override { return m_keys.pressed(key); }
     void zoomChanged(int percent) override { m_keys.zoomChanged(percent); }
+    void WindowSetWidth(int width) override;
+    void WindowSetHeight(int height) override;
+
+    // A page window's: `sized` takes the client area its page asks for, in pixels (0 for a side
+    // the page leaves as it is).
+    void whenSized(std::function<void(int width, int height)> sized) { m_sized = std::move(sized); }
 
 private:
     Role m_role;
@@ -58,6 +65,7 @@ private:
     const PagePermissions& m_permissions;
     common::FailedPage& m_failedPage;
     common::BrowserKeys& m_keys;
+    std::function<void(int, int)> m_sized;
 };
 
 } // namespace console

@@ -2,8 +2,8 @@
 
 // What a browser tells and asks the client while the agent works in its page: a link the agent
 // clicked, a window a page opens, a page that could not load, a title that changed, a page that
-// closes its window, a permission a page asks for. The names of the first five are the browser
-// control's own events.
+// closes its window, a permission a page asks for, the size a page asks for its window. The
+// names of the first five and of the size's two are the browser control's own events.
 //
 // Contract:
 // - Called on the user-interface thread from the platform's message loop, never from inside a
@@ -42,7 +42,8 @@ struct LoadFailure {
 
 struct NewWindowRequest {
     std::string url;
-    // window.open's width and height in pixels where the page gave them, else 0.
+    // window.open's width and height in pixels where the page gave them and the platform has
+    // them with the request, else 0 (see WindowSetWidth).
     int width = 0;
     int height = 0;
 };
@@ -109,6 +110,13 @@ public:
     // The agent zoomed the page to percent (kZoomMin..kZoomMax, Zoom.h). Not raised for a zoom
     // the client set.
     virtual void zoomChanged(int percent) = 0;
+
+    // The page asks for its browser to be width (or height) pixels wide (or high): the size that
+    // window.open named for the window a browser was given in NewWindow3, told on that browser
+    // after the request, where the platform's request carries no size (NewWindowRequest's width
+    // and height are 0 there). The browser keeps its size; sizing the window is the client's.
+    virtual void WindowSetWidth(int width) = 0;
+    virtual void WindowSetHeight(int height) = 0;
 };
 
 } // namespace toolkit

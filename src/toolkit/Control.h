@@ -46,6 +46,13 @@ public:
 protected:
     // The place in pixels on the current screen.
     PixelRect bounds() const;
+    // A new place in twips, kept for the next load too.
+    void setPlace(int left, int top, int width, int height) {
+        m_left = left;
+        m_top = top;
+        m_width = width;
+        m_height = height;
+    }
 
 private:
     int m_left, m_top, m_width, m_height;

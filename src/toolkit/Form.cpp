@@ -110,6 +110,14 @@ void Form::destroyWindow() {
     m_window.reset();
 }
 
+void Form::setClientSize(int widthTwips, int heightTwips) {
+    // Kept for the next load too, as a size set at run time stays with the form.
+    m_spec.clientWidthTwips = widthTwips;
+    m_spec.clientHeightTwips = heightTwips;
+    native().setClientSize(twipsToPixelsX(static_cast<float>(widthTwips)),
+                           twipsToPixelsY(static_cast<float>(heightTwips)));
+}
+
 int Form::windowState() {
     return native().windowState();
 }

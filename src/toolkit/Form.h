@@ -68,6 +68,9 @@ public:
     void setTop(float twips);
     float width(); // outer size in twips
     float height();
+    // Gives the window a client area of this size in twips, its top-left corner where it is
+    // (Resize follows); the controls keep their places and sizes.
+    void setClientSize(int widthTwips, int heightTwips);
     bool visible();
     HWND hWnd();
     HICON icon();

@@ -59,6 +59,10 @@ public:
     // The outer window's top-left corner on the screen.
     virtual void move(int x, int y) = 0;
     virtual PixelRect frame() const = 0;
+    // Gives the window a client area of this size, its top-left corner staying where it is and
+    // its frame growing or shrinking with it; the agent cannot size the window himself. Sends
+    // WM_SIZE (SIZE_RESTORED, the new size) through the slot. The controls keep their places.
+    virtual void setClientSize(int width, int height) = 0;
     // 0 normal, 1 minimised, 2 maximised. Changing it sends WM_SIZE through the slot.
     virtual int windowState() const = 0;
     virtual void setWindowState(int state) = 0;
@@ -115,6 +119,9 @@ public:
     // when the browser is made.
     virtual void setZoom(int percent) = 0;
     virtual int zoom() const = 0;
+    // Puts the browser at these bounds in its window's client area, its page laid out anew for
+    // the new size.
+    virtual void setBounds(const PixelRect& bounds) = 0;
 };
 
 // An HTTP client for one transfer at a time, within the bounds of TransferBounds.h.

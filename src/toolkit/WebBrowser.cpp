@@ -43,6 +43,11 @@ void WebBrowser::setZoom(int percent) {
     native().setZoom(clampedZoom(percent));
 }
 
+void WebBrowser::move(int left, int top, int width, int height) {
+    setPlace(left, top, width, height);
+    native().setBounds(bounds());
+}
+
 int WebBrowser::zoom() {
     return native().zoom();
 }

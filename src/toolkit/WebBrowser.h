@@ -28,6 +28,8 @@ public:
     // nearer end.
     void setZoom(int percent);
     int zoom();
+    // Puts the browser at a new place on its form, in twips, as at design time.
+    void move(int left, int top, int width, int height);
     // The native browser, for handing to the platform as the answer to a NewWindow3.
     NativeBrowser& native();
 

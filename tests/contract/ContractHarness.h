@@ -8,6 +8,7 @@
 // harness installs its platform before it returns and uninstalls it when destroyed.
 
 #include "toolkit/Platform.h"
+#include "toolkit/WebBrowser.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,16 @@ struct RegistryEntry {
     std::string name;
     toolkit::DWORD type;
     std::string data;
+};
+
+// A window on the screen as the platform's window system has it, in pixels: its outer
+// rectangle (frame included; empty while the window is not on the screen), its client area's
+// size and its browser's place in the client area.
+struct Geometry {
+    toolkit::PixelRect frame;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    toolkit::PixelRect browser;
 };
 
 class ContractHarness {
@@ -110,6 +121,10 @@ public:
     // callback; it arrives through the message loop.
     virtual void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                       toolkit::LPARAM lParam) = 0;
+
+    // The form's window and the place of its browser there, read from the window system itself
+    // (the real windows and widgets), not from what the toolkit asked of it.
+    virtual Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) = 0;
 
     // A fresh folder for files, in the client's path form, removed with the harness.
     virtual std::string folder() = 0;

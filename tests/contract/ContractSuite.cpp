@@ -4,6 +4,7 @@
 // two events.
 
 #include "ContractHarness.h"
+#include "toolkit/Control.h"
 #include "toolkit/Error.h"
 #include "toolkit/Form.h"
 #include "toolkit/Inet.h"
@@ -82,6 +83,8 @@ public:
     void NavigateComplete2(const std::string& url) override { completed.push_back(url); }
     bool browserKeyPressed(toolkit::BrowserKey) override { return true; }
     void zoomChanged(int) override {}
+    void WindowSetWidth(int) override {}
+    void WindowSetHeight(int) override {}
     void NotificationClicked() override {}
 
     std::vector<toolkit::LoadFailure> failures;
@@ -619,6 +622,73 @@ TEST_F(Contract, TheBrowsersZoomHoldsForThePagesThatFollowWithinItsBounds) {
     EXPECT_EQ(form.browser.zoom(), 300);
     form.browser.setZoom(10);
     EXPECT_EQ(form.browser.zoom(), 50);
+}
+
+std::string describe(const toolkit::PixelRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+std::string describe(const Geometry& geometry, const toolkit::PixelRect& frame) {
+    return "client " + std::to_string(geometry.clientWidth) + "x" +
+           std::to_string(geometry.clientHeight) + ", browser " + describe(geometry.browser) +
+           ", window " + describe(geometry.frame) + ", frame() " + describe(frame);
+}
+
+bool operator==(const toolkit::PixelRect& a, const toolkit::PixelRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+TEST_F(Contract, AWindowsClientAreaTakesANewSizeAndItsBrowserTheSameWithIt) {
+    ProbeForm form;
+    form.show();
+    // As made, on the screen: the form's client area, with the browser over all of it.
+    const int madeWidth = toolkit::twipsToPixelsX(3000);
+    const int madeHeight = toolkit::twipsToPixelsY(2000);
+    const auto shown = [&](int width, int height) {
+        const Geometry now = harness->geometry(form, form.browser);
+        return now.frame.width > 0 && now.clientWidth == width && now.clientHeight == height &&
+               now.browser == toolkit::PixelRect{0, 0, width, height};
+    };
+    // The window manager frames a new window and places it a moment after it is mapped: the
+    // window counts as placed once its frame is there and the toolkit says the same.
+    ASSERT_TRUE(harness->pumpUntil(
+        [&] {
+            const toolkit::PixelRect frame = harness->geometry(form, form.browser).frame;
+            return shown(madeWidth, madeHeight) && frame.width > madeWidth &&
+                   frame.height > madeHeight && form.native().frame() == frame;
+        },
+        kPatienceMs))
+        << describe(harness->geometry(form, form.browser), form.native().frame());
+    const toolkit::PixelRect before = harness->geometry(form, form.browser).frame;
+    struct Size {
+        int width, height; // pixels
+    };
+    for (const Size size : {Size{320, 240}, Size{160, 120}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const int width =
+            static_cast<int>(static_cast<float>(size.width) * harness->platform().twipsPerPixelX());
+        const int height = static_cast<int>(static_cast<float>(size.height) *
+                                            harness->platform().twipsPerPixelY());
+        const int resizes = form.resizes;
+        form.setClientSize(width, height);
+        form.browser.move(0, 0, width, height);
+        EXPECT_EQ(form.resizes, resizes + 1);
+        // The frame around the client area stays as it was, and so does its top-left corner;
+        // the toolkit's frame() says what the screen shows.
+        const toolkit::PixelRect wanted{before.x, before.y, before.width - madeWidth + size.width,
+                                        before.height - madeHeight + size.height};
+        EXPECT_TRUE(harness->pumpUntil(
+            [&] {
+                return shown(size.width, size.height) &&
+                       harness->geometry(form, form.browser).frame == wanted &&
+                       form.native().frame() == wanted;
+            },
+            kPatienceMs))
+            << describe(harness->geometry(form, form.browser), form.native().frame()) << "; wanted "
+            << describe(wanted);
+        EXPECT_TRUE(form.visible());
+    }
 }
 
 TEST_F(Contract, DescribingTheTrayIconNeverFailsAndLeavesTheIconAsItWas) {

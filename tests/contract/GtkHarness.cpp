@@ -6,6 +6,9 @@
 #include "ContractServerProcess.h"
 #include "platform/common/WindowSlots.h"
 #include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/ui/TopWindow.h"
+#include "platform/gtk/web/BrowserView.h"
+#include "toolkit/Form.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -168,6 +171,23 @@ public:
         m_posted.push_back(source);
     }
 
+    Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) override {
+        auto& window = dynamic_cast<platform::gtk::TopWindow&>(form.native());
+        GtkWidget* view = dynamic_cast<platform::gtk::BrowserView&>(browser.native()).widget();
+        // What GTK gave the widgets at its last layout, after the window manager's answer.
+        GtkAllocation area{};
+        gtk_widget_get_allocation(GTK_WIDGET(window.clientArea()), &area);
+        GtkAllocation placed{};
+        gtk_widget_get_allocation(view, &placed);
+        toolkit::PixelRect frame;
+        GdkWindow* outer = gtk_widget_get_window(gtk_widget_get_toplevel(view));
+        if (outer && gdk_window_is_visible(outer)) {
+            GdkRectangle extents{};
+            gdk_window_get_frame_extents(outer, &extents);
+            frame = {extents.x, extents.y, extents.width, extents.height};
+        }
+        return {frame, area.width, area.height, {placed.x, placed.y, placed.width, placed.height}};
+    }
     std::string folder() override { return m_folder; }
     std::vector<std::string> desktopOpened() override { return m_desktop.opened(); }
     // The contract's session has no notification server, and without one the GTK platform's

@@ -2,7 +2,10 @@
 // that answers the contract server's endpoints.
 
 #include "ContractHarness.h"
+#include "platform/sim/SimControls.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimWindow.h"
+#include "toolkit/Form.h"
 #include "toolkit/TransferBounds.h"
 
 #include <map>
@@ -111,6 +114,12 @@ public:
     void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
               toolkit::LPARAM lParam) override {
         m_sim.send(hWnd, msg, wParam, lParam);
+    }
+    Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) override {
+        const platform::sim::SimWindow& window = *m_sim.window(form.hWnd());
+        return {window.visible() ? window.frame() : toolkit::PixelRect{}, window.spec().clientWidth,
+                window.spec().clientHeight,
+                dynamic_cast<platform::sim::SimBrowser&>(browser.native()).bounds()};
     }
     std::string folder() override { return m_sim.appPath(); }
     std::vector<std::string> desktopOpened() override { return m_sim.desktopOpened; }

@@ -1,6 +1,8 @@
 #include "Win32Harness.h"
 
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32Browser.h"
+#include "toolkit/Form.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +100,24 @@ std::string Win32Harness::untrustedHttpsBase() {
 void Win32Harness::post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
                         toolkit::LPARAM lParam) {
     PostMessageW(platform::win32::systemWindow(hWnd), msg, wParam, lParam);
+}
+
+Geometry Win32Harness::geometry(toolkit::Form& form, toolkit::WebBrowser& browser) {
+    const ::HWND window = platform::win32::systemWindow(form.hWnd());
+    RECT client{};
+    GetClientRect(window, &client);
+    const ::HWND host = dynamic_cast<platform::win32::Win32Browser&>(browser.native()).host();
+    RECT placed{};
+    GetWindowRect(host, &placed);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
+    RECT outer{};
+    if (IsWindowVisible(window)) {
+        GetWindowRect(window, &outer);
+    }
+    return {{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
+            static_cast<int>(client.right),
+            static_cast<int>(client.bottom),
+            {placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}};
 }
 
 std::string Win32Harness::folder() {

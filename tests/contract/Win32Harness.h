@@ -30,6 +30,7 @@ public:
     std::string untrustedHttpsBase() override;
     void post(toolkit::HWND hWnd, toolkit::UINT msg, toolkit::WPARAM wParam,
               toolkit::LPARAM lParam) override;
+    Geometry geometry(toolkit::Form& form, toolkit::WebBrowser& browser) override;
     std::string folder() override;
     std::string registryKeyWith(const std::vector<RegistryEntry>& values) override;
     bool rendersPages() override;

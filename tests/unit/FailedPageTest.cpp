@@ -153,6 +153,8 @@ public:
     void NotificationClicked() override {}
     bool browserKeyPressed(toolkit::BrowserKey key) override { return m_keys.pressed(key); }
     void zoomChanged(int percent) override { m_keys.zoomChanged(percent); }
+    void WindowSetWidth(int) override {}
+    void WindowSetHeight(int) override {}
 
 private:
     common::FailedPage& m_page;

@@ -7,6 +7,7 @@
 #include "common/SiteOrigin.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace app::test {
 namespace {
@@ -200,6 +201,58 @@ TEST(PageWindows, APageWindowShowsItsPageInItsOwnWindowWithTheTitleAsCaption) {
     const platform::sim::SimWindow& plain = *f.sim.window(pageWindows(f)[1]->hWnd());
     EXPECT_EQ(plain.spec().clientWidth, console::kPageWindowWidth);
     EXPECT_EQ(plain.spec().clientHeight, console::kPageWindowHeight);
+}
+
+TEST(PageWindows, ASizeToldAfterTheRequestSizesThePageWindowAndItsBrowserWithinBounds) {
+    // The Windows control gives window.open's size after NewWindow3, on the new browser.
+    struct Case {
+        int width, height;  // what the page names (0 or less: nothing)
+        int shownW, shownH; // the client area it gets, in pixels
+    };
+    const Case cases[] = {
+        {420, 380, 420, 380},
+        {40, 99, console::kPageWindowMinSize, console::kPageWindowMinSize},
+        {5000, 9000, console::kPageWindowMaxSize, console::kPageWindowMaxSize},
+        {0, 380, console::kPageWindowWidth, 380},
+        {-5, 0, console::kPageWindowWidth, console::kPageWindowHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ClientFixture f;
+        ASSERT_TRUE(f.startAndLogin());
+        f.sim.guard([&] { f.consoleBrowser()->windowOpen(own("/Lumrek/chat.asp"), 0, 0, true); });
+        ASSERT_EQ(pageWindows(f).size(), 1u);
+        console::PageWindow& page = *pageWindows(f)[0];
+        f.sim.guard([&] { browserOf(f, page).windowSetSize(c.width, c.height); });
+        const platform::sim::SimWindow& window = *f.sim.window(page.hWnd());
+        EXPECT_EQ(window.spec().clientWidth, c.shownW);
+        EXPECT_EQ(window.spec().clientHeight, c.shownH);
+        const toolkit::PixelRect filled{0, 0, c.shownW, c.shownH};
+        const toolkit::PixelRect& bounds = browserOf(f, page).bounds();
+        EXPECT_EQ(std::tie(bounds.x, bounds.y, bounds.width, bounds.height),
+                  std::tie(filled.x, filled.y, filled.width, filled.height));
+        EXPECT_TRUE(window.visible());
+    }
+}
+
+TEST(PageWindows, ThePagesOfTheConsoleAndTheLoginWindowCannotSizeTheirWindows) {
+    ClientFixture f;
+    ASSERT_TRUE(f.start());
+    f.sim.advance(1000);
+    const toolkit::WindowSpec login = f.loginWindow().spec();
+    f.sim.guard([&] { f.loginBrowser().windowSetSize(420, 380); });
+    EXPECT_EQ(f.loginWindow().spec().clientWidth, login.clientWidth);
+    EXPECT_EQ(f.loginWindow().spec().clientHeight, login.clientHeight);
+    f.login();
+    ASSERT_NE(f.consoleBrowser(), nullptr);
+    const toolkit::WindowSpec console = f.console()->spec();
+    const toolkit::PixelRect before = f.consoleBrowser()->bounds();
+    f.sim.guard([&] { f.consoleBrowser()->windowSetSize(420, 380); });
+    EXPECT_EQ(f.console()->spec().clientWidth, console.clientWidth);
+    EXPECT_EQ(f.console()->spec().clientHeight, console.clientHeight);
+    EXPECT_EQ(f.consoleBrowser()->bounds().width, before.width);
+    EXPECT_EQ(f.consoleBrowser()->bounds().height, before.height);
+    EXPECT_TRUE(f.console()->visible());
 }
 
 TEST(PageWindows, ClosingOneByItsPageOrItsCloseBoxClosesItAloneAndGivesBackWhatItTook) {

@@ -57,6 +57,8 @@ NIN_BALLOONUSERCLICK = 0x0405
 VK_TAB = 0x09
 VK_RETURN = 0x0D
 VK_C = 0x43
+VK_F5 = 0x74
+VK_R = 0x52
 
 
 # --- the help desk ---------------------------------------------------------------------------
@@ -75,6 +77,9 @@ class HelpDesk:
         # A chat that the console opens in a window of its own.
         "/Lumrek/chat.asp": "<html><head><title>会话 chat 12</title></head>"
                             "<body>chat</body></html>",
+        # A visitor's page, which the console opens with window.open and a size.
+        "/Lumrek/visitor.asp": "<html><head><title>访客 visitor 7</title></head>"
+                               "<body>visitor</body></html>",
     }
     # The login form's target: it signs the agent in with a session cookie and sends the
     # browser on to the manager's page.
@@ -670,6 +675,23 @@ def case_standin_links(case, desk):
           "the page window's request is outside the session: %s" % desk.log)
     check(standin.windows_titled(CONSOLE_CAPTION), "the console went with the page window")
 
+    # window.open from a click with a size: the control tells the new window's browser the size
+    # after the request, and the page window's client area takes it, its browser over all of it.
+    standin.tell(2, "open %svisitor.asp click 420 380" % base)
+
+    def sized():
+        return [w for w in standin.windows_titled("访客 visitor 7")
+                if (w["client"], w["browser"], w["page"]) == ("420x380",) * 3]
+
+    check(eventually(sized, 30),
+          "no page window of 420x380 for the visitor: %s" % standin.windows_titled("访客 visitor 7"))
+    check(standin.windows_titled("会话 chat 12")[0]["client"] == "800x600",
+          "the page window opened without a size is not 800x600: %s"
+          % standin.windows_titled("会话 chat 12"))
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]
+    check(console["client"] == "%dx%d" % (13560 // TWIPS_PER_PIXEL, 8400 // TWIPS_PER_PIXEL),
+          "the console's size changed: %s" % console)
+
     def desktop():
         return opened.read_text().splitlines() if opened.exists() else []
 
@@ -697,30 +719,65 @@ def case_standin_links(case, desk):
 
 def case_standin_failed_page(case, desk):
     """A console page that cannot load gives the client's own page in its place; its retry
-    brings the page back once it loads, and then stops."""
+    brings the page back once it loads, and then stops. On a page that loaded, F5 and Ctrl+R
+    reload it (the control's own reload); on the client's own page for a failed one, they ask
+    for the failed address again at once, not at the next retry. The keys are typed into the
+    console as the keyboard types them, through the client's message loop."""
     standin = StandInCase(case, desk)
     client, _ = standin.log_in()
     main = "http://%s/Lumrek/main.asp" % case.args.host
     check(eventually(lambda: any(line.startswith("2 loaded " + main)
                                  for line in standin.journal_lines()), 30),
           "the console did not show the main page: %s" % standin.journal_lines())
-    # The agent follows a link to the main page, whose load fails (INET_E_CANNOT_CONNECT).
-    standin.tell(2, "fail 0x800C0004")
-    standin.tell(2, "click %s" % main)
+    console = standin.windows_titled(CONSOLE_CAPTION)[0]["hwnd"]
+
+    def main_requests(since=0):
+        return [index for index, (path, _, _) in enumerate(desk.log)
+                if index >= since and path.startswith("/Lumrek/main.asp")]
+
+    keys = (("F5", "0x%x" % VK_F5), ("Ctrl+R", "ctrl+0x%x" % VK_R))
+    for name, key in keys:
+        refreshes = standin.journal_lines().count("2 refresh " + main)
+        since = len(desk.log)
+        case.probe("press", console, key)
+        check(eventually(lambda: standin.journal_lines().count("2 refresh " + main) > refreshes
+                         and main_requests(since), 30),
+              "%s did not reload the page: %s" % (name, standin.journal_lines()[-6:]))
+
     own_page = "title=无法打开页面 - Page not available"
-    check(eventually(lambda: any(line.startswith("2 loaded ") and line.endswith(own_page)
-                                 for line in standin.journal_lines()), 30),
-          "the client's own page did not come: %s" % standin.journal_lines())
-    shown = len(standin.journal_lines())
-    check(eventually(lambda: any(line.startswith("2 loaded " + main)
-                                 for line in standin.journal_lines()[shown:]), 40),
-          "the retry did not bring the page back: %s" % standin.journal_lines()[shown:])
+    for name, key in ((None, None),) + keys:
+        # The agent follows a link to the main page, whose load fails (INET_E_CANNOT_CONNECT)
+        # before any request goes out.
+        shown = len(standin.journal_lines())
+        standin.tell(2, "fail 0x800C0004")
+        standin.tell(2, "click %s" % main)
+        check(eventually(lambda: any(line.startswith("2 loaded ") and line.endswith(own_page)
+                                     for line in standin.journal_lines()[shown:]), 30),
+              "the client's own page did not come: %s" % standin.journal_lines()[shown:])
+        failed = len(desk.log)
+        shown = len(standin.journal_lines())
+        if key is not None:
+            case.probe("press", console, key)
+            check(eventually(lambda: main_requests(failed), 30),
+                  "%s did not ask for the page again: %s" % (name, desk.requests[-6:]))
+            # The retry would come 10 s after the failure, past three polls of the poll's 3 s
+            # cycle; the key's request comes before the next poll but one.
+            polls = [path for path, _, _ in desk.log[failed:main_requests(failed)[0]]
+                     if path.startswith(desk.POLL)]
+            check(len(polls) <= 1, "%s asked for the page only after %d polls, as the retry "
+                  "does" % (name, len(polls)))
+        check(eventually(lambda: any(line.startswith("2 loaded " + main)
+                                     for line in standin.journal_lines()[shown:]), 40),
+              "the page did not come back: %s" % standin.journal_lines()[shown:])
+        # The control's own reload would have fetched the client's own page again.
+        check(not any(line.startswith("2 refresh ") for line in standin.journal_lines()[shown:]),
+              "the key went to the control: %s" % standin.journal_lines()[shown:])
     # Once the page is back nothing asks for it again: past the next retry's time, counted by
     # the poll's 3 s cycle.
-    mains = sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp"))
+    mains = len(main_requests())
     polls = len(standin.polls())
     check(eventually(lambda: len(standin.polls()) >= polls + 5, 40), "the poll stopped")
-    check(sum(1 for path in desk.requests if path.startswith("/Lumrek/main.asp")) == mains,
+    check(len(main_requests()) == mains,
           "the page was asked for again after it came back: %s" % desk.requests)
     check(client.poll() is None, "the client ended")
 

@@ -22,8 +22,8 @@ std::string titleOf(const std::string& html) {
 
 } // namespace
 
-SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner)
-    : m_platform(platform), m_owner(owner) {
+SimBrowser::SimBrowser(SimPlatform& platform, toolkit::HWND owner, const toolkit::PixelRect& bounds)
+    : m_platform(platform), m_owner(owner), m_bounds(bounds) {
     m_platform.nativeCreated(m_owner, this, nullptr);
 }
 
@@ -117,6 +117,16 @@ void SimBrowser::windowOpen(const std::string& url, int width, int height, bool 
     }
     if (auto* opened = dynamic_cast<SimBrowser*>(m_events->NewWindow3({url, width, height}))) {
         opened->loadLater(url);
+    }
+}
+
+void SimBrowser::windowSetSize(int width, int height) {
+    m_platform.checkRunning("windowSetSize");
+    // A handler may destroy this browser: nothing of it is touched after the last one.
+    toolkit::BrowserEvents* events = m_events;
+    if (events) {
+        events->WindowSetWidth(width);
+        events->WindowSetHeight(height);
     }
 }
 

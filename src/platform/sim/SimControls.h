@@ -11,7 +11,7 @@ namespace platform::sim {
 
 class SimBrowser final : public toolkit::NativeBrowser {
 public:
-    SimBrowser(SimPlatform& platform, toolkit::HWND owner);
+    SimBrowser(SimPlatform& platform, toolkit::HWND owner, const toolkit::PixelRect& bounds);
     ~SimBrowser() override;
 
     void navigate(const std::string& url) override;
@@ -21,6 +21,9 @@ public:
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
     void setZoom(int percent) override { m_zoom = percent; }
     int zoom() const override { return m_zoom; }
+    void setBounds(const toolkit::PixelRect& bounds) override { m_bounds = bounds; }
+    // Where the browser is on its window's client area now, in pixels.
+    const toolkit::PixelRect& bounds() const { return m_bounds; }
     // What the page's events reach, for a test that plays the page; null when none were given.
     toolkit::BrowserEvents* events() const { return m_events; }
 
@@ -36,6 +39,9 @@ public:
     // agent's or from a script of its own. A script's own window is blocked, as the browsers'
     // popup blockers do, and asks nothing.
     void windowOpen(const std::string& url, int width, int height, bool fromClick);
+    // The page asks for its window's size (WindowSetWidth, then WindowSetHeight), as the Windows
+    // control tells the browser it loads a window.open request into, whose request had no size.
+    void windowSetSize(int width, int height);
     // The page calls window.close().
     void windowClose();
     // The agent clicks a desktop notification that the page sent.
@@ -62,6 +68,7 @@ private:
     SimClock::Id m_pending = 0;
     toolkit::BrowserEvents* m_events = nullptr;
     int m_zoom = 100;
+    toolkit::PixelRect m_bounds;
 };
 
 class SimTransfer final : public toolkit::NativeTransfer {

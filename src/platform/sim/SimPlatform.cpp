@@ -240,9 +240,9 @@ SimPlatform::createMenu(toolkit::NativeWindow& owner,
     return std::make_unique<SimMenu>(*this, owner, items);
 }
 
-std::unique_ptr<toolkit::NativeBrowser> SimPlatform::createBrowser(toolkit::NativeWindow& owner,
-                                                                   const toolkit::PixelRect&) {
-    return std::make_unique<SimBrowser>(*this, owner.handle());
+std::unique_ptr<toolkit::NativeBrowser>
+SimPlatform::createBrowser(toolkit::NativeWindow& owner, const toolkit::PixelRect& bounds) {
+    return std::make_unique<SimBrowser>(*this, owner.handle(), bounds);
 }
 
 std::unique_ptr<toolkit::NativeTransfer> SimPlatform::createTransfer(toolkit::NativeWindow& owner) {

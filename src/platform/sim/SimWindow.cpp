@@ -57,6 +57,15 @@ void SimWindow::move(int x, int y) {
     m_platform.record(WindowMoved{m_hWnd, x, y});
 }
 
+void SimWindow::setClientSize(int width, int height) {
+    m_spec.clientWidth = width;
+    m_spec.clientHeight = height;
+    m_frame.width = width + 2 * kBorder;
+    m_frame.height = height + kCaption + 2 * kBorder;
+    platform::common::WindowSlots::send(m_hWnd, toolkit::WM_SIZE, toolkit::SIZE_RESTORED,
+                                        (height << 16) | width);
+}
+
 void SimWindow::setWindowState(int state) {
     if (state == m_state) {
         return;

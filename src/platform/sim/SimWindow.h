@@ -25,6 +25,7 @@ public:
     std::string caption() const override { return m_caption; }
     void move(int x, int y) override;
     toolkit::PixelRect frame() const override { return m_frame; }
+    void setClientSize(int width, int height) override;
     int windowState() const override { return m_state; }
     void setWindowState(int state) override;
     void bringToFront() override;
@@ -36,6 +37,7 @@ public:
     // What a test looks at.
     bool topmost = false;
     bool hasTaskbarButton() const { return m_visible; }
+    // What the window was made with, its client area's size as it is now.
     const toolkit::WindowSpec& spec() const { return m_spec; }
     std::map<toolkit::UINT, toolkit::UINT> activeTimers() const;
     // Holds back the next tick of a running timer, as a busy real message loop delivers

@@ -147,6 +147,20 @@ HRESULT STDMETHODCALLTYPE BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD
         m_target->navigateComplete2(dispatchOf(argument(parameters, 2, 0)),
                                     textOf(argument(parameters, 2, 1)));
         break;
+    case DISPID_DOCUMENTCOMPLETE:
+        // pDisp, URL
+        m_target->documentComplete(dispatchOf(argument(parameters, 2, 0)));
+        break;
+    case DISPID_WINDOWSETWIDTH:
+        if (parameters && parameters->cArgs == 1) {
+            m_target->windowSetWidth(numberOf(argument(parameters, 1, 0)));
+        }
+        break;
+    case DISPID_WINDOWSETHEIGHT:
+        if (parameters && parameters->cArgs == 1) {
+            m_target->windowSetHeight(numberOf(argument(parameters, 1, 0)));
+        }
+        break;
     case DISPID_TITLECHANGE:
         m_target->titleChange(textOf(argument(parameters, 1, 0)));
         break;

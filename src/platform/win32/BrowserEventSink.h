@@ -30,9 +30,14 @@ public:
     // The control has the document of url and shows it (or the control's own page for a load
     // that failed).
     virtual void navigateComplete2(IDispatch* from, const std::string& url) = 0;
+    // The document of url is there in full (the page's, or a frame's).
+    virtual void documentComplete(IDispatch* from) = 0;
     virtual void titleChange(const std::string& title) = 0;
     // True keeps the window from closing.
     virtual bool cancelWindowClosing() = 0;
+    // The page asks for the browser's size in pixels (window.open's, for a new window).
+    virtual void windowSetWidth(long width) = 0;
+    virtual void windowSetHeight(long height) = 0;
 
 protected:
     ~BrowserEventTarget() = default;

@@ -199,15 +199,36 @@ void Win32Browser::showHtml(const std::string& html) {
 
 void Win32Browser::setZoom(int percent) {
     m_zoom = percent;
-    if (!m_browser) {
+    m_zoomWaits = true;
+    applyZoom();
+}
+
+void Win32Browser::applyZoom() {
+    if (!m_browser || !m_hasDocument || !m_zoomWaits) {
         return;
     }
     VARIANT in;
     VariantInit(&in);
     in.vt = VT_I4;
-    in.lVal = percent;
-    // Its result is not examined: a control that cannot zoom shows the pages at their size.
-    m_browser->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
+    in.lVal = m_zoom;
+    // A control that refuses it while its document is only beginning is given it again when the
+    // document is complete; one that cannot zoom at all shows the pages at their size.
+    if (SUCCEEDED(
+            m_browser->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr))) {
+        m_zoomWaits = false;
+    }
+}
+
+void Win32Browser::setBounds(const toolkit::PixelRect& bounds) {
+    MoveWindow(m_host.get(), bounds.x, bounds.y, bounds.width, bounds.height, TRUE);
+    if (!m_object) {
+        return;
+    }
+    // The control does not follow its host window by itself: it is told its new place.
+    if (auto inPlace = m_object.query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
+        const RECT area{0, 0, bounds.width, bounds.height};
+        inPlace->SetObjectRects(&area, &area);
+    }
 }
 
 std::string Win32Browser::locationName() const {
@@ -351,6 +372,11 @@ void Win32Browser::navigateError(IDispatch* from, const std::string& url, long s
 }
 
 void Win32Browser::navigateComplete2(IDispatch* from, const std::string& url) {
+    if (isPage(from)) {
+        // The page's document is made now, whichever page it is.
+        m_hasDocument = true;
+        applyZoom();
+    }
     // The control's own pages (its page for a failed load, about:blank) and the client's are
     // no page from the address the client asked for.
     if (!isPage(from) || url == m_failedUrl || url.starts_with("res:") ||
@@ -358,6 +384,13 @@ void Win32Browser::navigateComplete2(IDispatch* from, const std::string& url) {
         return;
     }
     post([url](toolkit::BrowserEvents& events) { events.NavigateComplete2(url); });
+}
+
+void Win32Browser::documentComplete(IDispatch* from) {
+    if (isPage(from)) {
+        m_hasDocument = true;
+        applyZoom();
+    }
 }
 
 void Win32Browser::titleChange(const std::string& title) {
@@ -368,6 +401,16 @@ bool Win32Browser::cancelWindowClosing() {
     // The browser stays; whether its window closes is the client's to say.
     post([](toolkit::BrowserEvents& events) { events.WindowClosing(); });
     return true;
+}
+
+void Win32Browser::windowSetWidth(long width) {
+    const int pixels = static_cast<int>(width);
+    post([pixels](toolkit::BrowserEvents& events) { events.WindowSetWidth(pixels); });
+}
+
+void Win32Browser::windowSetHeight(long height) {
+    const int pixels = static_cast<int>(height);
+    post([pixels](toolkit::BrowserEvents& events) { events.WindowSetHeight(pixels); });
 }
 
 void Win32Browser::post(std::function<void(toolkit::BrowserEvents&)> event) {

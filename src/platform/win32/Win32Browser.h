@@ -29,7 +29,9 @@ class Win32Platform;
 // agent's click, which the platform's message loop dispatches; the others are posted to the
 // browser's host window and delivered one per message, after the control's own call returns.
 // NavigateComplete2 is raised for the page only (never a frame), and neither for the client's
-// own page nor for the control's own page after a NavigateError.
+// own page nor for the control's own page after a NavigateError. The control does not give a
+// new window's size with NewWindow3: it tells the browser it loads the request into afterwards
+// (WindowSetWidth, WindowSetHeight), and so does this browser.
 // An agent's click is told from every other navigation by the input message being dispatched
 // to a window of this browser when the control asks (Win32Platform::inputTarget); a
 // navigation the client started, a page's script, a redirect and a frame are never asked.
@@ -45,12 +47,17 @@ public:
     std::string locationName() const override;
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
     // Through the control's optical zoom, which it keeps for the pages that follow; the value
-    // is kept here too, for a control that is not there or does not take it.
+    // is kept here too, for a control that is not there or does not take it. The control
+    // refuses a zoom while it has no document (before its first page): the zoom waits for the
+    // page's document then, and is given to the control when the document is there.
     void setZoom(int percent) override;
     int zoom() const override { return m_zoom; }
+    // Moves the host window and the control in place inside it.
+    void setBounds(const toolkit::PixelRect& bounds) override;
 
-    // The form's window the browser sits in.
+    // The form's window the browser sits in, and the browser's own window in it.
     HWND owner() const { return m_owner; }
+    HWND host() const { return m_host.get(); }
 
     // Makes the control the active one of its form (UI activation), which puts the keyboard
     // focus into the page; false when there is no control or it refuses.
@@ -77,13 +84,18 @@ private:
     bool isOwnPage(const std::string& url) const;
     bool agentInputHere() const;
     void post(std::function<void(toolkit::BrowserEvents&)> event);
+    // Gives the control the zoom the client asked for, once it has a document to zoom.
+    void applyZoom();
 
     bool cancelBeforeNavigate2(IDispatch* from, const std::string& url) override;
     IDispatch* answerNewWindow3(const std::string& url, long flags, bool& cancel) override;
     void navigateError(IDispatch* from, const std::string& url, long statusCode) override;
     void navigateComplete2(IDispatch* from, const std::string& url) override;
+    void documentComplete(IDispatch* from) override;
     void titleChange(const std::string& title) override;
     bool cancelWindowClosing() override;
+    void windowSetWidth(long width) override;
+    void windowSetHeight(long height) override;
 
     Win32Platform& m_platform;
     HWND m_owner;
@@ -100,6 +112,10 @@ private:
     std::string m_failedUrl;
     toolkit::BrowserEvents* m_events = nullptr;
     int m_zoom = 100;
+    // Whether the control has had a document of the page, and whether m_zoom still waits to be
+    // given to it.
+    bool m_hasDocument = false;
+    bool m_zoomWaits = false;
     // Inside a call the client made into the control: what the control fires then is the
     // client's own doing and asks nothing.
     int m_clientCalls = 0;

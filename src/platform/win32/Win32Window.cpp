@@ -108,6 +108,14 @@ toolkit::PixelRect Win32Window::frame() const {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+void Win32Window::setClientSize(int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+    // The system sends WM_SIZE with the new client area before the call returns.
+    SetWindowPos(m_hWnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int Win32Window::windowState() const {
     if (IsIconic(m_hWnd)) {
         return 1;

@@ -33,6 +33,7 @@ public:
     std::string caption() const override;
     void move(int x, int y) override;
     toolkit::PixelRect frame() const override;
+    void setClientSize(int width, int height) override;
     int windowState() const override;
     void setWindowState(int state) override;
     void bringToFront() override;

@@ -36,6 +36,8 @@ public:
         return allowAll;
     }
     void zoomChanged(int percent) override { zooms.push_back(percent); }
+    void WindowSetWidth(int) override {}
+    void WindowSetHeight(int) override {}
     void NotificationClicked() override {}
 
     bool allowAll = true;

@@ -50,6 +50,8 @@ public:
         return m_events.browserKeyPressed(key);
     }
     void zoomChanged(int percent) override { m_events.zoomChanged(percent); }
+    void WindowSetWidth(int width) override { m_events.WindowSetWidth(width); }
+    void WindowSetHeight(int height) override { m_events.WindowSetHeight(height); }
 
     std::vector<std::string> asked;
     int windowsOpened = 0;

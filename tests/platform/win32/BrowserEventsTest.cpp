@@ -60,7 +60,9 @@ public:
         note("browserKeyPressed " + std::to_string(static_cast<int>(key)));
         return keyLetThrough;
     }
-    void zoomChanged(int) override {}
+    void zoomChanged(int percent) override { note("zoomChanged " + std::to_string(percent)); }
+    void WindowSetWidth(int width) override { note("WindowSetWidth " + std::to_string(width)); }
+    void WindowSetHeight(int height) override { note("WindowSetHeight " + std::to_string(height)); }
 
     bool keyLetThrough = true;
 
@@ -223,12 +225,17 @@ TEST_F(BrowserEvents, ANewWindowFromAClickOpensInTheBrowserTheClientGives) {
     const int opener = lastControl();
     ASSERT_TRUE(loads(form, httpBase() + "set-cookie", "set"));
     PageForm popup("Stand-in popup");
+    Recorder popupEvents;
+    popup.browser.setEvents(&popupEvents);
     const int popupControl = lastControl();
     events.newWindow = &popup.browser.native();
 
-    for (const char* command : {"click %s _blank", "open %s click"}) {
+    int opened = 0;
+    for (const char* command : {"click %s _blank", "open %s click", "open %s click 420 380"}) {
         SCOPED_TRACE(command);
-        const std::string url = page(std::string("popup ") + command[0]);
+        // Each with a title of its own, so that its own page is seen to arrive.
+        const std::string title = "popup " + std::to_string(++opened);
+        const std::string url = page(title);
         char text[512];
         std::snprintf(text, sizeof text, command, url.c_str());
         tell(opener, text);
@@ -237,11 +244,42 @@ TEST_F(BrowserEvents, ANewWindowFromAClickOpensInTheBrowserTheClientGives) {
         EXPECT_TRUE(events.has("BeforeNavigate2 new " + url));
         EXPECT_TRUE(events.has("NewWindow3 " + url));
         // The control loads the request into the client's browser, in this process's session.
-        const std::string title = std::string("popup ") + command[0];
         EXPECT_TRUE(pumpUntil([&] { return popup.browser.LocationName() == title; }, kPatienceMs));
         EXPECT_TRUE(journalHas(line(popupControl, "navigate " + url)));
     }
     EXPECT_EQ(form.browser.LocationName(), "set");
+    // The size that window.open named is told on the new window's browser alone, after the
+    // request, and once.
+    EXPECT_EQ(std::count(popupEvents.told.begin(), popupEvents.told.end(), "WindowSetWidth 420"),
+              1);
+    EXPECT_EQ(std::count(popupEvents.told.begin(), popupEvents.told.end(), "WindowSetHeight 380"),
+              1);
+    for (const std::string& told : events.told) {
+        EXPECT_FALSE(told.starts_with("WindowSet")) << told;
+    }
+}
+
+TEST_F(BrowserEvents, AZoomSetBeforeTheFirstPageIsGivenToTheControlWithItsDocument) {
+    PageForm form("Stand-in zoom");
+    Recorder events;
+    form.browser.setEvents(&events);
+    const int control = lastControl();
+    // As the console's remembered zoom is set when its window loads, before its first page.
+    form.browser.setZoom(150);
+    EXPECT_EQ(form.browser.zoom(), 150);
+    ASSERT_TRUE(loads(form, page("zoomed"), "zoomed"));
+    ASSERT_TRUE(waitForJournal(line(control, "zoom 150")));
+    const auto lines = journal();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line(control, "zoom 150")), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line(control, "zoom-refused 150")), 0);
+    // With a document there, a zoom reaches the control at once.
+    form.browser.setZoom(200);
+    EXPECT_TRUE(journalHas(line(control, "zoom 200")));
+    ASSERT_TRUE(loads(form, page("next"), "next"));
+    // The client's own zoom is no zoom of the agent's.
+    for (const std::string& told : events.told) {
+        EXPECT_FALSE(told.starts_with("zoomChanged")) << told;
+    }
 }
 
 TEST_F(BrowserEvents, ANewWindowNobodyClickedForOrTheClientRefusedDoesNotOpen) {

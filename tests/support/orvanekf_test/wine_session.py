@@ -29,8 +29,11 @@ DESKTOP_SIZE = "1024x768"
 SCREEN = (1280, 1024)
 READY_MARK = ".orvanekf-ready"
 
-# The registry of a base prefix: one virtual desktop for every program, and no crash dialog
-# that would wait for a click nobody gives.
+# The registry of a base prefix: one virtual desktop for every program, no crash dialog that
+# would wait for a click nobody gives, and the desktop's programs that Wine hands the addresses
+# ShellExecute opens to, by name alone. Wine's own list for mail starts with /usr/bin/open (on
+# Debian an alternative for xdg-open, there once xdg-utils is installed) by its whole path, which
+# the tests' stand-ins, first on the PATH, cannot stand in for.
 PREFIX_SETTINGS = """REGEDIT4
 
 [HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
@@ -41,6 +44,10 @@ PREFIX_SETTINGS = """REGEDIT4
 
 [HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
 "ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]
+"Browsers"="xdg-open"
+"Mailers"="xdg-email"
 """ % DESKTOP_SIZE
 
 

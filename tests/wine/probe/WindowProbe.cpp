@@ -3,7 +3,9 @@
 //
 //   orvanekf-probe watch CLASS MS OUTFILE
 //       Writes "ready", then one line for every change it sees in the top-level windows of
-//       that class during MS milliseconds (looking every few milliseconds), then "end". Each
+//       that class during MS milliseconds (looking every few milliseconds), then "end"; a
+//       window's line gives the size of its browser's window (browser=) and of the control's
+//       window in it (page=), "0x0" where there is none. Each
 //       line is flushed at once, so a probe that is ended early leaves what it saw. A hidden
 //       top-level window of its own notes the end of the Windows session as it reaches every
 //       program: "queryendsession" and "endsession WPARAM".
@@ -20,6 +22,12 @@
 //       keystroke, and prints that window's class. The focus must be in the window's browser,
 //       where the agent types into the page: status 3 when it is anywhere else, 2 also when
 //       the window holds no browser.
+//   orvanekf-probe press CLASS [ctrl+]VK
+//       Makes the first window of the class the foreground window and types the virtual key VK
+//       into it as the keyboard does (SendInput: its press and release, inside Ctrl's press
+//       and release for ctrl+), so that the client's thread takes the keystroke from the
+//       system's input with the keyboard's state (GetKeyState) as it is then. The focus must
+//       be in the window's browser, as for key (status 3 when it does not get there).
 //   orvanekf-probe tray MS OUTFILE
 //       Writes "ready", then "tray T CHECKSUM" for every change it sees in the pixels of the
 //       taskbar's notification area during MS milliseconds (T: milliseconds since the start,
@@ -80,17 +88,28 @@ std::string describe(HWND hWnd) {
     const LONG exStyle = GetWindowLongA(hWnd, GWL_EXSTYLE);
     wchar_t caption[512] = {};
     GetWindowTextW(hWnd, caption, 512);
+    const HWND host = FindWindowExW(hWnd, nullptr, L"OrvanekfBrowserHost", nullptr);
+    const HWND control = host ? GetWindow(host, GW_CHILD) : nullptr;
+    RECT browser{};
+    RECT page{};
+    if (host) {
+        GetClientRect(host, &browser);
+    }
+    if (control) {
+        GetClientRect(control, &page);
+    }
     char line[1400];
-    std::snprintf(
-        line, sizeof line,
-        "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
-        "width=%ld height=%ld client=%ldx%ld maximizebox=%d minimizebox=%d "
-        "thickframe=%d caption=%s",
-        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
-        IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0, (exStyle & WS_EX_TOPMOST) ? 1 : 0,
-        GetForegroundWindow() == hWnd ? 1 : 0, outer.left, outer.top, outer.right - outer.left,
-        outer.bottom - outer.top, client.right, client.bottom, (style & WS_MAXIMIZEBOX) ? 1 : 0,
-        (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
+    std::snprintf(line, sizeof line,
+                  "window hwnd=0x%lx visible=%d iconic=%d topmost=%d foreground=%d x=%ld y=%ld "
+                  "width=%ld height=%ld client=%ldx%ld browser=%ldx%ld page=%ldx%ld maximizebox=%d "
+                  "minimizebox=%d thickframe=%d caption=%s",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hWnd)),
+                  IsWindowVisible(hWnd) ? 1 : 0, IsIconic(hWnd) ? 1 : 0,
+                  (exStyle & WS_EX_TOPMOST) ? 1 : 0, GetForegroundWindow() == hWnd ? 1 : 0,
+                  outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                  client.right, client.bottom, browser.right, browser.bottom, page.right,
+                  page.bottom, (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0,
+                  (style & WS_THICKFRAME) ? 1 : 0, utf8(caption).c_str());
     return line;
 }
 
@@ -276,12 +295,14 @@ std::string classOf(HWND hWnd) {
     return utf8(className);
 }
 
-int postKey(HWND form, UINT key) {
+// The window with the keyboard focus in the form's thread, where it is inside the form's
+// browser; null (with the reason written) where it is not.
+HWND focusInBrowser(HWND form) {
     const HWND host = FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr);
     if (!host) {
         std::fprintf(stderr, "no browser in 0x%lx\n",
                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(form)));
-        return 2;
+        return nullptr;
     }
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
@@ -291,6 +312,18 @@ int postKey(HWND form, UINT key) {
         std::fprintf(stderr, "the focus is not in the browser but in 0x%lx (%s)\n",
                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
                      target ? classOf(target).c_str() : "none");
+        return nullptr;
+    }
+    return target;
+}
+
+int postKey(HWND form, UINT key) {
+    if (!FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr)) {
+        focusInBrowser(form);
+        return 2;
+    }
+    const HWND target = focusInBrowser(form);
+    if (!target) {
         return 3;
     }
     // The lParam of a keystroke: a repeat count of 1 and the key's scan code; the release
@@ -304,6 +337,56 @@ int postKey(HWND form, UINT key) {
                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
                 classOf(target).c_str());
     return 0;
+}
+
+INPUT keyInput(WORD key, bool release) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+int pressKey(HWND form, const std::wstring& key) {
+    const bool control = key.starts_with(L"ctrl+");
+    const auto vk = static_cast<WORD>(number(key.c_str() + (control ? 5 : 0)));
+    SetForegroundWindow(form);
+    // The system makes the window the foreground one, and the window passes the focus on to
+    // its browser, through the client's own messages: a while after the call.
+    HWND target = nullptr;
+    for (int look = 0; look < 500 && !target; ++look) {
+        if (GetForegroundWindow() == form) {
+            GUITHREADINFO thread{};
+            thread.cbSize = sizeof thread;
+            GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
+            const HWND host = FindWindowExW(form, nullptr, L"OrvanekfBrowserHost", nullptr);
+            if (thread.hwndFocus && host && IsChild(host, thread.hwndFocus)) {
+                target = thread.hwndFocus;
+            }
+        }
+        if (!target) {
+            Sleep(10);
+        }
+    }
+    if (!target) {
+        focusInBrowser(form);
+        return 3;
+    }
+    std::vector<INPUT> inputs;
+    if (control) {
+        inputs.push_back(keyInput(VK_CONTROL, false));
+    }
+    inputs.push_back(keyInput(vk, false));
+    inputs.push_back(keyInput(vk, true));
+    if (control) {
+        inputs.push_back(keyInput(VK_CONTROL, true));
+    }
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    std::printf("press %s0x%x into 0x%lx %s\n", control ? "ctrl+" : "", vk,
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(target)),
+                classOf(target).c_str());
+    return sent == inputs.size() ? 0 : 3;
 }
 
 int tellStandIn(HWND hWnd, const std::wstring& line) {
@@ -364,6 +447,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"standin" && argc == 4) {
         return tellStandIn(hWnd, argv[3]);
+    }
+    if (command == L"press" && argc == 4) {
+        return pressKey(hWnd, argv[3]);
     }
     if (command == L"key" && argc == 4) {
         return postKey(hWnd, static_cast<UINT>(number(argv[3])));

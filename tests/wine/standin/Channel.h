@@ -7,7 +7,9 @@
 // the process made them, from 1:
 //   N click URL [TARGET]   the agent clicks a link (TARGET _blank or a window name: a new window)
 //   N frame-click URL      the agent clicks a link inside a frame of the page
-//   N open URL click|script  the page calls window.open, from a click or from a script alone
+//   N open URL click|script [WIDTH HEIGHT]  the page calls window.open, from a click or from a
+//                          script alone, naming the window's size in pixels where given: the
+//                          new window's control is told it (WindowSetWidth, WindowSetHeight)
 //   N script URL           the page's script sets location
 //   N close                the page calls window.close()
 //   N fail CODE            the next load of the control fails with CODE (an HTTP status, or an

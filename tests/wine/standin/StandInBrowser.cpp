@@ -15,6 +15,8 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"OrvanekfStandInBrowser";
 constexpr UINT kLoadedMessage = WM_APP + 0x52;        // lParam: a LoadResult*
 constexpr UINT kNavigateOtherMessage = WM_APP + 0x53; // lParam: an OtherNavigation*
+// To a new window's control: the size window.open named, wParam the width, lParam the height.
+constexpr UINT kWindowSizeMessage = WM_APP + 0x54;
 // The new-window flags of a window opened by the agent's click (NWMF_USERINITED | NWMF_FIRST).
 constexpr long kFromAClick = 0x2 | 0x4;
 // The real control's title for the page it shows when a load failed.
@@ -332,6 +334,8 @@ void StandInBrowser::loaded(LoadResult* result) {
         m_url = page.finalUrl;
         m_title = page.title.empty() ? page.finalUrl : page.title;
     }
+    // The document is made as the navigation completes, before the control tells its hosts.
+    m_hasDocument = true;
     if (!result->refresh) {
         fireUrlEvent(DISPID_NAVIGATECOMPLETE2, m_url);
     }
@@ -409,7 +413,7 @@ void StandInBrowser::fire(DISPID id, std::vector<VARIANT>& arguments) {
     Release();
 }
 
-void StandInBrowser::newWindow(const std::wstring& url, long flags) {
+void StandInBrowser::newWindow(const std::wstring& url, long flags, int width, int height) {
     IDispatch* answer = nullptr;
     VARIANT_BOOL cancel = VARIANT_FALSE;
     VARIANT disp;
@@ -452,6 +456,17 @@ void StandInBrowser::newWindow(const std::wstring& url, long flags) {
         journal(L"new-window-not-a-browser " + url);
         return;
     }
+    // The real control tells the new window's browser the size window.open named, after the
+    // event and on that browser's own connection.
+    HWND otherWindow = nullptr;
+    IOleWindow* inPlace = nullptr;
+    if (SUCCEEDED(other->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&inPlace)))) {
+        inPlace->GetWindow(&otherWindow);
+        inPlace->Release();
+    }
+    if ((width > 0 || height > 0) && otherWindow) {
+        PostMessageW(otherWindow, kWindowSizeMessage, static_cast<WPARAM>(width), height);
+    }
     // The new window loads after the event, not inside it.
     auto* navigation = new OtherNavigation{other, url};
     if (!PostMessageW(m_window, kNavigateOtherMessage, 0, reinterpret_cast<LPARAM>(navigation))) {
@@ -480,16 +495,25 @@ void StandInBrowser::command(const std::wstring& line) {
         PostMessageW(m_window, WM_LBUTTONUP, 0, where);
     };
     if (verb == L"click") {
-        m_pending = {PendingClick::Kind::Link, first, more};
+        m_pending = {PendingClick::Kind::Link, first, more, 0, 0};
         clickAt();
     } else if (verb == L"frame-click") {
-        m_pending = {PendingClick::Kind::Frame, first, L"frame"};
-        clickAt();
-    } else if (verb == L"open" && more == L"click") {
-        m_pending = {PendingClick::Kind::Open, first, L"_blank"};
+        m_pending = {PendingClick::Kind::Frame, first, L"frame", 0, 0};
         clickAt();
     } else if (verb == L"open") {
-        newWindow(first, 0);
+        // "click" or "script", then the width and the height window.open names, where it does.
+        wchar_t* end = nullptr;
+        const std::wstring how = more.substr(0, more.find(L' '));
+        const std::wstring sizes =
+            more.find(L' ') == std::wstring::npos ? std::wstring() : more.substr(more.find(L' '));
+        const int width = static_cast<int>(std::wcstol(sizes.c_str(), &end, 10));
+        const int height = static_cast<int>(std::wcstol(end, nullptr, 10));
+        if (how == L"click") {
+            m_pending = {PendingClick::Kind::Open, first, L"_blank", width, height};
+            clickAt();
+        } else {
+            newWindow(first, 0, width, height);
+        }
     } else if (verb == L"script") {
         if (!fireBeforeNavigate2(self(), first, L"")) {
             load(first, false);
@@ -526,7 +550,7 @@ void StandInBrowser::click() {
         }
         return;
     case PendingClick::Kind::Open:
-        newWindow(pending.url, kFromAClick);
+        newWindow(pending.url, kFromAClick, pending.width, pending.height);
         return;
     case PendingClick::Kind::Link:
         break;
@@ -538,7 +562,7 @@ void StandInBrowser::click() {
         }
         return;
     }
-    newWindow(pending.url, kFromAClick);
+    newWindow(pending.url, kFromAClick, 0, 0);
 }
 
 void StandInBrowser::paint() {
@@ -578,6 +602,23 @@ LRESULT StandInBrowser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         Release();
         return 0;
     }
+    case kWindowSizeMessage: {
+        AddRef();
+        for (const auto& [id, size] :
+             {std::pair{DISPID_WINDOWSETWIDTH, static_cast<LONG>(wParam)},
+              std::pair{DISPID_WINDOWSETHEIGHT, static_cast<LONG>(lParam)}}) {
+            VARIANT value;
+            VariantInit(&value);
+            V_VT(&value) = VT_I4;
+            V_I4(&value) = size;
+            std::vector<VARIANT> arguments{value};
+            fire(id, arguments);
+            journal((id == DISPID_WINDOWSETWIDTH ? L"WindowSetWidth " : L"WindowSetHeight ") +
+                    std::to_wstring(size));
+        }
+        Release();
+        return 0;
+    }
     case kNavigateOtherMessage: {
         auto* navigation = reinterpret_cast<OtherNavigation*>(lParam);
         VARIANT url;
@@ -604,6 +645,21 @@ HRESULT STDMETHODCALLTYPE StandInBrowser::get_Document(IDispatch** document) {
     // There is no document object model: the host reads none.
     *document = nullptr;
     return S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE StandInBrowser::ExecWB(OLECMDID command, OLECMDEXECOPT, VARIANT* in,
+                                                 VARIANT*) {
+    if (command != OLECMDID_OPTICAL_ZOOM) {
+        return E_NOTIMPL;
+    }
+    const long percent = in && V_VT(in) == VT_I4 ? V_I4(in) : 0;
+    // The real control has nothing to zoom before its first document, and refuses the zoom.
+    if (!m_hasDocument) {
+        journal(L"zoom-refused " + std::to_wstring(percent));
+        return E_FAIL;
+    }
+    journal(L"zoom " + std::to_wstring(percent));
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE StandInBrowser::get_LocationName(BSTR* name) {

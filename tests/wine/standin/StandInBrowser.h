@@ -72,6 +72,9 @@ public:
     HRESULT STDMETHODCALLTYPE put_Silent(VARIANT_BOOL silent) override;
     HRESULT STDMETHODCALLTYPE get_RegisterAsBrowser(VARIANT_BOOL* value) override;
     HRESULT STDMETHODCALLTYPE put_RegisterAsBrowser(VARIANT_BOOL value) override;
+    // OLECMDID_OPTICAL_ZOOM alone, taken once the control has a document.
+    HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in,
+                                     VARIANT* out) override;
 
     // The rest of IWebBrowser, IWebBrowserApp and IWebBrowser2: not used by a host here.
     HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
@@ -112,9 +115,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_FullScreen(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_FullScreen(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryStatusWB(OLECMDID, OLECMDF*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID, OLECMDEXECOPT, VARIANT*, VARIANT*) override {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE ShowBrowserBar(VARIANT*, VARIANT*, VARIANT*) override {
         return E_NOTIMPL;
     }
@@ -193,6 +193,8 @@ private:
         enum class Kind { None, Link, Frame, Open } kind = Kind::None;
         std::wstring url;
         std::wstring target;
+        int width = 0; // window.open's size, 0 where it names none
+        int height = 0;
     };
     struct Sink {
         DWORD cookie;
@@ -204,7 +206,7 @@ private:
     void click();
     void load(const std::wstring& url, bool refresh);
     void loaded(struct LoadResult* result);
-    void newWindow(const std::wstring& url, long flags);
+    void newWindow(const std::wstring& url, long flags, int width, int height);
     bool fireBeforeNavigate2(IDispatch* from, const std::wstring& url, const std::wstring& target);
     void fire(DISPID id, std::vector<VARIANT>& arguments);
     void fireUrlEvent(DISPID id, const std::wstring& url);
@@ -226,6 +228,7 @@ private:
     std::wstring m_title;
     bool m_busy = false;
     READYSTATE m_readyState = READYSTATE_UNINITIALIZED;
+    bool m_hasDocument = false; // from the first page's NavigateComplete2 on
     VARIANT_BOOL m_silent = VARIANT_FALSE;
     VARIANT_BOOL m_registerAsBrowser = VARIANT_FALSE;
 };

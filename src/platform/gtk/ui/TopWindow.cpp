@@ -130,6 +130,21 @@ void TopWindow::move(int x, int y) {
     gtk_window_move(GTK_WINDOW(m_window.get()), x, y);
 }
 
+void TopWindow::setClientSize(int width, int height) {
+    m_spec.clientWidth = width;
+    m_spec.clientHeight = height;
+    // The window is not resizable, so GTK gives it the size its client area asks for, larger or
+    // smaller, and keeps its top-left corner (the default north-west gravity).
+    gtk_widget_set_size_request(m_clientArea, width, height);
+    gtk_window_resize(GTK_WINDOW(m_window.get()), width, height);
+    // The frame counts from here, as on Windows; the window manager's configure that follows
+    // says the same.
+    m_frame.width = width + g_decoration.left + g_decoration.right;
+    m_frame.height = height + g_decoration.top + g_decoration.bottom;
+    platform::common::WindowSlots::send(m_hWnd, toolkit::WM_SIZE, toolkit::SIZE_RESTORED,
+                                        sizeParam(m_spec));
+}
+
 void TopWindow::setWindowState(int state) {
     if (state == m_state) {
         return;

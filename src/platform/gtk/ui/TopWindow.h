@@ -36,6 +36,7 @@ public:
     std::string caption() const override { return m_caption; }
     void move(int x, int y) override;
     toolkit::PixelRect frame() const override { return m_frame; }
+    void setClientSize(int width, int height) override;
     int windowState() const override { return m_state; }
     void setWindowState(int state) override;
     void bringToFront() override;

@@ -49,7 +49,7 @@ constexpr guint kFirstErrorStatus = 400;
 
 BrowserView::BrowserView(RelatedViews& family, GtkLayout* clientArea,
                          const toolkit::PixelRect& bounds)
-    : m_family(family), m_view(family.join(*this)),
+    : m_family(family), m_clientArea(clientArea), m_view(family.join(*this)),
       m_findBar(clientArea, WEBKIT_WEB_VIEW(m_view.get()), bounds.x + bounds.width, bounds.y),
       m_print(WEBKIT_WEB_VIEW(m_view.get())) {
     GtkWidget* view = m_view.get();
@@ -88,6 +88,12 @@ BrowserView::~BrowserView() {
         g_signal_handlers_disconnect_by_data(m_waiting.get(), this);
     }
     m_family.leave(*this);
+}
+
+void BrowserView::setBounds(const toolkit::PixelRect& bounds) {
+    gtk_layout_move(m_clientArea, m_view.get(), bounds.x, bounds.y);
+    gtk_widget_set_size_request(m_view.get(), bounds.width, bounds.height);
+    m_findBar.place(bounds.x + bounds.width, bounds.y);
 }
 
 void BrowserView::navigate(const std::string& url) {

@@ -52,8 +52,10 @@ public:
     void setEvents(toolkit::BrowserEvents* events) override { m_events = events; }
     void setZoom(int percent) override;
     int zoom() const override;
+    void setBounds(const toolkit::PixelRect& bounds) override;
 
-    // For the platform's tests: the find bar and the print dialog.
+    // For the platform's tests: the view, the find bar and the print dialog.
+    GtkWidget* widget() const { return m_view.get(); }
     const FindBar& findBar() const { return m_findBar; }
     const PrintDialog& printDialog() const { return m_print; }
 
@@ -96,6 +98,7 @@ private:
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(m_view.get()); }
 
     RelatedViews& m_family;
+    GtkLayout* m_clientArea;
     OwnedWidget m_view;
     std::string m_lastAddress; // the last address navigate() was given
     // The page of the client's own that showHtml() gave, while the view shows it.

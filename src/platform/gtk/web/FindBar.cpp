@@ -13,10 +13,14 @@ constexpr guint kFindOptions =
 // As many as the page has: the count is of them all.
 constexpr guint kMaxMatches = G_MAXUINT;
 
+int barLeft(int right) {
+    return std::max(0, right - kBarWidth - kMargin);
+}
+
 } // namespace
 
 FindBar::FindBar(GtkLayout* layout, WebKitWebView* view, int right, int top)
-    : m_view(view), m_finder(webkit_web_view_get_find_controller(view)),
+    : m_layout(layout), m_view(view), m_finder(webkit_web_view_get_find_controller(view)),
       m_bar(gtk_event_box_new()) {
     GtkWidget* bar = m_bar.get();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(bar), TRUE);
@@ -32,7 +36,7 @@ FindBar::FindBar(GtkLayout* layout, WebKitWebView* view, int right, int top)
     gtk_widget_set_size_request(bar, kBarWidth, -1);
     // Shown by open() alone, not with the window.
     gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_layout_put(layout, bar, std::max(0, right - kBarWidth - kMargin), top + kMargin);
+    gtk_layout_put(layout, bar, barLeft(right), top + kMargin);
 
     g_signal_connect(m_entry, "search-changed", G_CALLBACK(&FindBar::onChanged), this);
     g_signal_connect(m_entry, "activate", G_CALLBACK(&FindBar::onActivate), this);
@@ -45,6 +49,10 @@ FindBar::FindBar(GtkLayout* layout, WebKitWebView* view, int right, int top)
 FindBar::~FindBar() {
     g_signal_handlers_disconnect_by_data(m_finder, this);
     g_signal_handlers_disconnect_by_data(m_entry, this);
+}
+
+void FindBar::place(int right, int top) {
+    gtk_layout_move(m_layout, m_bar.get(), barLeft(right), top + kMargin);
 }
 
 void FindBar::open() {

@@ -27,6 +27,8 @@ public:
     FindBar(const FindBar&) = delete;
     FindBar& operator=(const FindBar&) = delete;
 
+    // Puts the bar's top-right corner at `right`, `top` in the layout (its browser moved).
+    void place(int right, int top);
     // Shows the bar with the keyboard in its field, its text selected.
     void open();
     void close();
@@ -43,6 +45,7 @@ private:
     static void onFailed(WebKitFindController* finder, gpointer self);
     void search();
 
+    GtkLayout* m_layout;
     WebKitWebView* m_view;
     WebKitFindController* m_finder;
     OwnedWidget m_bar;
