@@ -46,7 +46,7 @@ bool decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision,
     }
     // WebKit keeps the policy of the top document's navigation for the whole page and ignores one
     // given with a frame's: a frame of another site inside the help desk's page would play with
-    // the page's grant, but for the client's scripts in it (FrameSound).
+    // the page's grant, but for the web process extension's scripts in it (webprocess/).
     if (events->permissionRequested(originOfUri(uri), toolkit::Permission::Autoplay)) {
         WebKitWebsitePolicies* policies =
             webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);

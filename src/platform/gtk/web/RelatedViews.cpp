@@ -2,7 +2,6 @@
 
 #include "platform/gtk/web/DownloadPolicy.h"
 #include "platform/gtk/web/FrameLinks.h"
-#include "platform/gtk/web/FrameSound.h"
 #include "platform/gtk/web/WebData.h"
 #include "platform/gtk/web/WebSettings.h"
 
@@ -25,23 +24,17 @@ const char* whyItEnded(WebKitWebProcessTerminationReason reason) {
     return "for an unknown reason";
 }
 
-// A content manager of the view's own, with the scripts the client runs in the pages' frames.
-GObjectPtr<WebKitUserContentManager> contentManager() {
-    GObjectPtr<WebKitUserContentManager> manager = makeFrameWatchingContentManager();
-    guardFrameSound(manager.get());
-    return manager;
-}
-
 } // namespace
 
 GtkWidget* RelatedViews::relatedTo(WebKitWebView* opener) {
-    // As webkit_web_view_new_with_related_view() does it, with the opener's settings, but with a
-    // content manager of its own, so that its frames' messages come to it alone.
-    const GObjectPtr<WebKitUserContentManager> content = contentManager();
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                              "settings", webkit_web_view_get_settings(opener),
-                                              "user-content-manager", content.get(), nullptr));
+    // As webkit_web_view_new_with_related_view() does it, with the opener's settings and content
+    // manager.
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                webkit_web_view_get_settings(opener), "user-content-manager",
+                                webkit_web_view_get_user_content_manager(opener), nullptr));
     downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
+    listenToFrameLinks(WEBKIT_WEB_VIEW(view));
     return view;
 }
 
@@ -52,11 +45,10 @@ GtkWidget* RelatedViews::join(Member& member) {
         view = std::exchange(m_offered, nullptr);
     } else if (m_members.empty()) {
         const GObjectPtr<WebKitSettings> settings = makeWebSettings();
-        const GObjectPtr<WebKitUserContentManager> content = contentManager();
         view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
-                                       "settings", settings.get(), "user-content-manager",
-                                       content.get(), nullptr));
+                                       "settings", settings.get(), nullptr));
         downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
+        listenToFrameLinks(WEBKIT_WEB_VIEW(view));
     } else {
         // A related view takes the eldest view's web context with its web process.
         view = relatedTo(m_members.front().view);

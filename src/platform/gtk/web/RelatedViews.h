@@ -56,8 +56,7 @@ public:
 
     // A new web view (a floating reference) for the member, related to the eldest member's
     // view, or in the shared web context with the client's settings when there is none; or the
-    // view offered for it (offer()), which is already on its way to its page. Each view has a
-    // user content manager of its own (FrameLinks).
+    // view offered for it (offer()), which is already on its way to its page.
     GtkWidget* join(Member& member);
     // A view not yet of any member, related to `opener`, as WebKit wants the answer to a page's
     // request for a new window (its `create` signal); a floating reference.

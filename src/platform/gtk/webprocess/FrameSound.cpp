@@ -1,20 +1,33 @@
-#include "platform/gtk/web/FrameSound.h"
+#include "FrameScripts.h"
 
 #include <string>
 
-namespace platform::gtk {
+// Sound from frames of other sites only on the agent's click. WebKit takes the autoplay policy
+// for a whole page from its top document (a policy given with a frame's navigation is ignored),
+// so when the help desk's own page is let play its chime without a click, a frame of another
+// site inside it may as well. These scripts give such a frame the rule a browser gives a page:
+// audible playback starts only while the frame has the agent's activation (a click or key in
+// that frame, as navigator.userActivation tells it). The help desk's own frames are the top's
+// origin and keep their sound; where the top is not the help desk's, WebKit's own rule already
+// holds for every frame.
+//
+// Two scripts: one in the page's own script world, which refuses play() of any media element
+// (one out of the document too) and starts Web Audio suspended; one in the client's world, which
+// the page's scripts cannot change, and which pauses every media element in the document that
+// starts or turns its sound on without the agent. A page that works at it can still get around
+// the first (from a realm the scripts do not reach); the second holds for the elements in its
+// document.
+
+namespace platform::gtk::webprocess {
 
 namespace {
 
-// The script world of the client's own scripts (FrameLinks runs there too).
-constexpr char kWorld[] = "orvanekf";
-
-// Both scripts begin alike: the top itself, and a frame of the top's origin, are left alone.
-// Reading a cross-origin top's location throws.
+// Both scripts begin alike: a frame of the top's origin is left alone. Reading a cross-origin
+// top's location throws.
 constexpr char kOtherSitesFramesOnly[] = R"js(
-    let sameOrigin = window.top === window;
+    let sameOrigin = false;
     try {
-        sameOrigin = sameOrigin || top.location.origin === self.origin;
+        sameOrigin = top.location.origin === self.origin;
     } catch (e) {
     }
     if (sameOrigin) {
@@ -79,26 +92,16 @@ constexpr char kWorldScript[] = R"js(
     addEventListener('volumechange', check, true);
 )js";
 
-// The script's body runs in a function of its own, after the test of the frame's origin.
-void addScript(WebKitUserContentManager* manager, const char* body, const char* world) {
+void run(WebKitFrame* frame, WebKitScriptWorld* world, const char* body) {
     const std::string whole = std::string("(() => {") + kOtherSitesFramesOnly + body + "})();";
-    const char* source = whole.c_str();
-    WebKitUserScript* script =
-        world
-            ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    runInFrame(frame, world, whole.c_str());
 }
 
 } // namespace
 
-void guardFrameSound(WebKitUserContentManager* manager) {
-    addScript(manager, kPageScript, nullptr);
-    addScript(manager, kWorldScript, kWorld);
+void guardFrameSound(WebKitFrame* frame) {
+    run(frame, webkit_script_world_get_default(), kPageScript);
+    run(frame, clientWorld(), kWorldScript);
 }
 
-} // namespace platform::gtk
+} // namespace platform::gtk::webprocess
