@@ -246,8 +246,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # (window.open from the click, 420 x 380), script (window.open at load, no click) or
             # location (a script that sets location at load), or, for a link in a frame, top
             # (target=_top), forge (target=_top, with a click handler that tries to tell the
-            # client that the link navigates its frame, as the client's own script in a frame
-            # does) or untrusted (target=_top, with a click handler that first clicks, by script,
+            # client that the link navigates its frame: by the name of the client's own function
+            # in its script world, and through WebKit's script message handlers) or untrusted (target=_top, with a click handler that first clicks, by script,
             # a hidden link to the same address for the frame itself, whose navigation it
             # stops). In a frame, it tells the page that holds it its title at load.
             to = html_lib.escape(query.get("to", [""])[0], quote=True)
@@ -271,7 +271,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 target = {"blank": " target='_blank'", "top": " target='_top'",
                           "forge": " target='_top'", "untrusted": " target='_top'"}.get(how, "")
                 if how == "forge":
-                    clicked += ("try { window.webkit.messageHandlers.frameLink.postMessage("
+                    clicked += ("try { orvanekfTell('click', this.href, 'forged'); } catch (e) {}"
+                                "try { window.webkit.messageHandlers.frameLink.postMessage("
                                 "{click: this.href, id: 'forged'}); } catch (e) {}")
                 elif how == "untrusted":
                     clicked += "document.getElementById('h').click();"
