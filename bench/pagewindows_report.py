@@ -161,7 +161,12 @@ def _findings(run, labels):
            "rounds, so it was taken back. " if against else "")
         + "WebKit's other cache models (document viewer, document browser), tried against the "
         "web-browser default over 30 windows each, left the web process and the client where "
-        "they were, as did switching the accessibility bridge off (NO_AT_BRIDGE=1).",
+        "they were, as did switching the accessibility bridge off (NO_AT_BRIDGE=1). The frames' "
+        "rules as WebKit user scripts, which WebKit runs in every document, the top ones too "
+        "(2027-01-04, two rounds): the web process kept about 0.5 MiB for every window after "
+        "the twentieth, +48 MiB of private dirty memory after a hundred. The rules now come from "
+        "the client's web process extension, which gives its scripts to the frames below the "
+        "top alone; the conversation page has no frame, so its windows get nothing of it.",
         "",
     ]
     return lines

@@ -68,7 +68,10 @@ def _families(run, labels):
     def value(kind, state, name, key):
         return _median([r[kind][state]["families"].get(name, {}).get(key, 0) for r in rounds])
 
-    order = sorted(names, key=lambda name: -value("against", "after_chime", name, "Pss"))
+    # By weight, and alike weights by name, so that the report reads the same from one writing
+    # to the next.
+    order = sorted(names,
+                   key=lambda name: (-value("against", "after_chime", name, "Pss"), name))
     header = " | ".join(f"{labels[kind]}, {label}" for kind, state in columns
                         for label in [dict(STATES)[state]])
     lines = []
@@ -93,7 +96,7 @@ def _largest(run, labels, kind, state, count=12):
     def value(name, key):
         return _median([r[kind][state]["mappings"].get(name, {}).get(key, 0) for r in rounds])
 
-    order = sorted(names, key=lambda name: -value(name, "Pss"))[:count]
+    order = sorted(names, key=lambda name: (-value(name, "Pss"), name))[:count]
     lines = ["", f"The largest mappings of {labels[kind]}'s process, "
              f"{dict(STATES)[state]} (median KiB):", "",
              "| mapping | PSS | private dirty | shared clean |", "|---|---:|---:|---:|"]

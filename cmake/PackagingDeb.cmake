@@ -1,5 +1,6 @@
 # The Debian package of the Linux client, orvanekf_<version>_amd64.deb:
-#   /opt/orvanekf/                      the client with the files it reads from its own folder
+#   /opt/orvanekf/                      the client with the files it reads from its own folder,
+#                                       its web process extension in web-process/
 #   /usr/bin/orvanekf                   a link to it; the client finds its folder through
 #                                       /proc/self/exe, which names the link's target
 #   /usr/share/applications/            the desktop entry
@@ -24,6 +25,13 @@ install(TARGETS Orvanekf RUNTIME DESTINATION ${ORVANEKF_APP_DIR})
 # it and without the compiler's notes (.comment, .note), as in Debian's own packages.
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANEKF_APP_DIR}/Orvanekf\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+# WebKit's web process loads the extension; a library, so not executable, and stripped alike.
+install(TARGETS orvanekf-frames LIBRARY DESTINATION ${ORVANEKF_APP_DIR}/web-process
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+    --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANEKF_APP_DIR}/web-process/liborvanekf-frames.so\"
     COMMAND_ERROR_IS_FATAL ANY)")
 set(ORVANEKF_APP_FILES ${CMAKE_SOURCE_DIR}/assets/msg.wav ${CMAKE_SOURCE_DIR}/assets/exit.jpg)
 foreach(size 16 24 32 48)

@@ -78,12 +78,22 @@ public:
     //   GET {base}click?to=U&how=H a link to U over the whole page: H plain, blank (a target),
     //                              open (window.open from the click, 420 x 380) or script
     //                              (window.open at load without a click: titled "opened" or
-    //                              "blocked") or location (a script that sets location at load)
+    //                              "blocked") or location (a script that sets location at load);
+    //                              for a frame, top (target=_top) or forge (the same, with a
+    //                              script that tries to pass it off as the frame's own link)
+    //   GET {base}frame?src=U      a frame at U over the whole page, titled "frame", then with
+    //                              each message the frame's pages send it (page?tell=1, click)
+    //   GET {base}page?title=T&tell=1  the page, which tells its title to the page holding it
     //   GET {base}cookie-title     a page titled "cookie: " and the request's Cookie header
     //   GET {base}closes           a page titled "closing" that calls window.close() at load
     //   GET {base}notify           a page that asks for notifications, shows one if granted, and
     //                              is titled "permission " and the answer
     //   GET {base}notify?frame=U   a page with a frame at U, titled "frame " and the frame's answer
+    //   GET {base}sound            three seconds of a tone (audio/wav)
+    //   GET {base}chime?way=W      tries to play the sound at load, as W says (play, tag,
+    //                              unmute, context, realm), titled "sound " and "played" or
+    //                              "refused " and why, told to a page holding it too; with
+    //                              &click=1, on a click instead
     //   GET {base}peer             the client's port, to tell a reused connection from a new one
     // and a misbehaving server, each fault holding on until the client gives up:
     //   GET {base}hang             reads the request and never answers

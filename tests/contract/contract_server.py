@@ -9,6 +9,7 @@ until killed.
 """
 import html as html_lib
 import http.server
+import io
 import os
 import pathlib
 import select
@@ -23,6 +24,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import wave
 
 MAKE_CA = pathlib.Path(__file__).resolve().parents[2] / "helpdesk" / "scripts" / "make-test-ca.sh"
 
@@ -45,6 +47,19 @@ page_counts_lock = threading.Lock()
 # The certificate of the HTTPS server's authority (PEM), for a test that trusts it inside a mount
 # namespace of its own; its key is gone, so it vouches for that one certificate only.
 authority = b""
+
+
+def tone():
+    """Three seconds of a quiet tone, as a WAV file: a sound a page may try to play."""
+    rate = 8000
+    frames = b"".join(struct.pack("<h", 2000 if i % 20 < 10 else -2000) for i in range(3 * rate))
+    out = io.BytesIO()
+    with wave.open(out, "wb") as wav:
+        wav.setnchannels(1)
+        wav.setsampwidth(2)
+        wav.setframerate(rate)
+        wav.writeframes(frames)
+    return out.getvalue()
 
 
 def payload(n):
@@ -213,9 +228,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     page_counts[title] = page_counts.get(title, 0) + 1
                     title = "%s #%d" % (title, page_counts[title])
                 headers.append(("Cache-Control", "no-store"))
-            html = "<html><head><meta charset='utf-8'><title>%s</title></head><body>%s</body></html>"
-            self.answer(200, (html % (title, title)).encode("utf-8"), "text/html; charset=utf-8",
-                        headers)
+            # With "tell", a page in a frame tells its title to the page that holds the frame.
+            tell = ("<script>parent.postMessage(document.title, '*');</script>"
+                    if "tell" in query else "")
+            html = ("<html><head><meta charset='utf-8'><title>%s</title></head><body>%s%s"
+                    "</body></html>")
+            self.answer(200, (html % (title, title, tell)).encode("utf-8"),
+                        "text/html; charset=utf-8", headers)
         elif name == "set-cookie":
             self.answer(200, b"<html><head><title>set</title></head><body>set</body></html>",
                         "text/html; charset=utf-8",
@@ -225,7 +244,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # A page that is one link over the whole view, so that a click anywhere on it is the
             # agent's click on the link: to=U, how=plain (in place), blank (target=_blank), open
             # (window.open from the click, 420 x 380), script (window.open at load, no click) or
-            # location (a script that sets location at load).
+            # location (a script that sets location at load), or, for a link in a frame, top
+            # (target=_top), forge (target=_top, with a click handler that tries to tell the
+            # client that the link navigates its frame: by the name of the client's own function
+            # in its script world, and through WebKit's script message handlers) or untrusted (target=_top, with a click handler that first clicks, by script,
+            # a hidden link to the same address for the frame itself, whose navigation it
+            # stops). In a frame, it tells the page that holds it its title at load.
             to = html_lib.escape(query.get("to", [""])[0], quote=True)
             how = query.get("how", ["plain"])[0]
             cover = "position:fixed;left:0;top:0;right:0;bottom:0;display:block"
@@ -238,17 +262,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         "'width=420,height=380'); return false;\">open</a>" % (cover, clicked, to))
             elif how == "script":
                 link = "<p>script</p>"
-                script = ("<script>const w = window.open('%s'); "
-                          "document.title = w ? 'opened' : 'blocked';</script>" % to)
+                script = ("const w = window.open('%s'); "
+                          "document.title = w ? 'opened' : 'blocked';" % to)
             elif how == "location":
                 link = "<p>location</p>"
-                script = "<script>location.href = '%s';</script>" % to
+                script = "location.href = '%s';" % to
             else:
-                target = " target='_blank'" if how == "blank" else ""
+                target = {"blank": " target='_blank'", "top": " target='_top'",
+                          "forge": " target='_top'", "untrusted": " target='_top'"}.get(how, "")
+                if how == "forge":
+                    clicked += ("try { orvanekfTell('click', this.href, 'forged'); } catch (e) {}"
+                                "try { window.webkit.messageHandlers.frameLink.postMessage("
+                                "{click: this.href, id: 'forged'}); } catch (e) {}")
+                elif how == "untrusted":
+                    clicked += "document.getElementById('h').click();"
                 link = "<a id='l' href='%s'%s style='%s' onclick=\"%s\">link</a>" % (
                     to, target, cover, clicked)
+                if how == "untrusted":
+                    link += ("<a id='h' href='%s' style='display:none'"
+                             " onclick='return false;'>hidden</a>" % to)
+            script += "if (parent !== window) parent.postMessage(document.title, '*');"
             html = ("<html><head><meta charset='utf-8'><title>click</title></head>"
-                    "<body>%s%s</body></html>" % (link, script))
+                    "<body>%s<script>%s</script></body></html>" % (link, script))
             self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
                         [("Cache-Control", "no-store")])
         elif name == "closes":
@@ -281,6 +316,60 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         " document.title = 'permission ' + p;"
                         " if (parent !== window) parent.postMessage(p, '*'); });</script>")
             html = "<html><head><title>notify</title></head><body>%s</body></html>" % body
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
+        elif name == "frame":
+            # A page that is one frame at src over the whole view, titled "frame" and then with
+            # each message that the frame's pages send it.
+            src = html_lib.escape(query.get("src", [""])[0], quote=True)
+            html = ("<html><head><title>frame</title></head><body style='margin:0'>"
+                    "<iframe src='%s' style='position:fixed;left:0;top:0;width:100%%;"
+                    "height:100%%;border:0'></iframe><script>addEventListener('message', "
+                    "e => { document.title = e.data; });</script></body></html>" % src)
+            self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
+                        [("Cache-Control", "no-store")])
+        elif name == "sound":
+            self.answer(200, tone(), "audio/wav")
+        elif name == "chime":
+            # Tries to make a sound as a page does, at load or, with "click", on a click anywhere
+            # on the page: way=play (new Audio().play(), the default), tag (<audio autoplay> in
+            # the page), unmute (plays muted, then turns the sound on), context (Web Audio) or
+            # realm (play() of a fresh frame's own, on an element of this page).
+            # Titled "sound " and "played" once the sound has run for a while, or "refused " and
+            # why (the error's name, or "pause"), which it tells a page holding it too; one that
+            # waits for a click tells that page its title "chime" at load.
+            way = query.get("way", ["play"])[0]
+            watch = ("function watch(a) { a.addEventListener('timeupdate', () => {"
+                     " if (a.currentTime > 0.3 && !a.paused && !a.muted) tell('played'); });"
+                     " a.addEventListener('pause', () => tell('refused pause')); }")
+            sounds = {
+                "play": "const a = new Audio('sound'); watch(a);"
+                        " a.play().catch(e => tell('refused ' + e.name));",
+                "tag": "const a = document.createElement('audio'); a.src = 'sound';"
+                       " a.autoplay = true; watch(a); document.body.appendChild(a);",
+                "unmute": "const a = new Audio('sound'); a.muted = true;"
+                          " a.play().then(() => { watch(a); a.muted = false; },"
+                          " e => tell('refused ' + e.name));",
+                "realm": "const f = document.createElement('iframe'); document.body.appendChild(f);"
+                         " const a = new Audio('sound'); watch(a);"
+                         " f.contentWindow.HTMLMediaElement.prototype.play.call(a)"
+                         ".catch(e => tell('refused ' + e.name));",
+                "context": "const c = new AudioContext(); const o = c.createOscillator();"
+                           " o.connect(c.destination); o.start(); c.resume().then(() =>"
+                           " setInterval(() => { if (c.currentTime > 0.3 && c.state === 'running')"
+                           " tell('played'); }, 50), e => tell('refused ' + e.name));",
+            }
+            script = ("let told = false; function tell(what) { if (told) return; told = true;"
+                      " document.title = 'sound ' + what;"
+                      " parent.postMessage(document.title, '*'); }"
+                      "%s function chime() { %s }%s" % (
+                          watch, sounds[way],
+                          "addEventListener('click', chime);"
+                          " parent.postMessage(document.title, '*');" if "click" in query else
+                          "chime();"))
+            html = ("<html><head><title>chime</title></head><body style='margin:0'>"
+                    "<div style='position:fixed;left:0;top:0;right:0;bottom:0'>chime</div>"
+                    "<script>%s</script></body></html>" % script)
             self.answer(200, html.encode("utf-8"), "text/html; charset=utf-8",
                         [("Cache-Control", "no-store")])
         elif name == "echo-cookie":

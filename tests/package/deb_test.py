@@ -74,6 +74,7 @@ def expected_entries():
     add(f"{APP_DIR}/Orvanekf", "-", "rwxr-xr-x")
     for name in ASSETS:
         add(f"{APP_DIR}/{name}", "-", "rw-r--r--")
+    add(f"{APP_DIR}/web-process/liborvanekf-frames.so", "-", "rw-r--r--")
     add("usr/bin/orvanekf", "l", f"/{APP_DIR}/Orvanekf")
     add(MENU_ENTRY, "-", "rw-r--r--")
     for size in ICON_SIZES:

@@ -35,7 +35,8 @@ PACKAGE = "orvanekf"
 DEBIAN_ONLY = {"usr/share/lintian/overrides/orvanekf"}
 # Folders the package owns; every other folder on its paths belongs to the file system, the
 # icon theme or the manual.
-OWNED_FOLDERS = {"etc/orvanekf", "opt/orvanekf", "usr/share/doc/orvanekf"}
+OWNED_FOLDERS = {"etc/orvanekf", "opt/orvanekf", "opt/orvanekf/web-process",
+                 "usr/share/doc/orvanekf"}
 # The sonames rpmbuild must have found in the binary: the libraries the .deb depends on.
 LINKED_LIBRARIES = ("libc.so.6", "libstdc++.so.6", "libgtk-3.so.0", "libwebkit2gtk-4.1.so.0",
                     "libcurl.so.4", "libpulse.so.0", "libpulse-mainloop-glib.so.0",

@@ -9,6 +9,7 @@
 #include "platform/gtk/session/InstanceLock.h"
 #include "platform/gtk/session/LocalPath.h"
 #include "platform/gtk/session/ProfilePlace.h"
+#include "platform/gtk/session/ProgramFolder.h"
 #include "platform/gtk/session/SoundPlayer.h"
 #include "platform/gtk/session/SupportLogPlace.h"
 #include "platform/gtk/tray/DesktopNotifications.h"
@@ -29,7 +30,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -43,12 +43,6 @@
 namespace platform::gtk {
 
 namespace {
-
-std::string executableFolder() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path().string() : exe.parent_path().string();
-}
 
 std::string joinArguments(int argc, char** argv) {
     std::string line;
@@ -107,7 +101,7 @@ TopWindow& topWindow(toolkit::NativeWindow& owner) {
 } // namespace
 
 GtkPlatform::GtkPlatform(int argc, char** argv)
-    : m_appPath(executableFolder()), m_commandLine(joinArguments(argc, argv)),
+    : m_appPath(programFolder()), m_commandLine(joinArguments(argc, argv)),
       m_instanceLock(std::make_unique<InstanceLock>()),
       m_system(std::make_unique<GtkSystem>(*this)),
       m_browsers(

@@ -332,6 +332,116 @@ TEST_F(PageRequests, OpenLinkInNewWindowFromTheContextMenuFollowsTheClicksRoutes
     }
 }
 
+// A frame is never routed: the agent's click on a link that navigates the frame it is in loads
+// there, whatever its site, and asks nothing. A link in a frame that replaces the console's page
+// (target=_top) is the agent's click on the page, and is routed as one; a page's own script
+// cannot say otherwise for it.
+TEST_F(PageRequests, ALinkInAFrameLoadsThereAndOneThatReplacesThePageIsRouted) {
+    struct Case {
+        const char* name;
+        std::string frame; // the frame's site: server.url or elsewhere
+        std::string to;
+        const char* how;
+        Goes goes;
+    };
+    const auto own = [&](const std::string& path) { return server.url(path); };
+    const auto other = [&](const std::string& path) { return elsewhere(path); };
+    const std::string shop = "/page?title=shop&tell=1";
+    const std::vector<Case> cases = {
+        {"own site's frame, another site's link", own("/"), other(shop), "plain", Goes::InPlace},
+        {"another site's frame, its own link", other("/"), other(shop), "plain", Goes::InPlace},
+        {"another site's frame, the help desk's link", other("/"), own(shop), "plain",
+         Goes::InPlace},
+        {"own site's frame, another site's link for the top", own("/"), other(shop), "top",
+         Goes::Desktop},
+        {"another site's frame, its link for the top", other("/"), other(shop), "top",
+         Goes::Desktop},
+        {"another site's frame, a forged word for the top", other("/"), other(shop), "forge",
+         Goes::Desktop},
+        {"another site's frame, a script's click before the agent's for the top", other("/"),
+         other(shop), "untrusted", Goes::Desktop},
+        {"own site's frame, the help desk's link for the top", own("/"), own("/page?title=shop"),
+         "top", Goes::PageWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t desktopBefore = harness->desktopOpened().size();
+        ConsoleForm form(pages, permissions);
+        const std::string inFrame = c.frame + "click?how=" + c.how + "&to=" + encoded(c.to);
+        openWithSession(form, server.url("/frame?src=" + encoded(inFrame)));
+        clickOn();
+        switch (c.goes) {
+        case Goes::InPlace:
+            // The frame's new page tells the console's page its title.
+            EXPECT_TRUE(showsTitle(form.browser, "shop"));
+            EXPECT_TRUE(form.recorder.asked.empty());
+            break;
+        case Goes::PageWindow:
+            // The console's page itself goes, as a click on the page's own link.
+            EXPECT_TRUE(showsTitle(form.browser, "shop"));
+            EXPECT_EQ(form.recorder.asked, std::vector<std::string>{c.to});
+            break;
+        case Goes::Desktop:
+            ASSERT_TRUE(harness->pumpUntil(
+                [&] { return harness->desktopOpened().size() > desktopBefore; }, kPatienceMs));
+            EXPECT_EQ(harness->desktopOpened().back(), c.to);
+            EXPECT_EQ(form.recorder.asked, std::vector<std::string>{c.to});
+            EXPECT_EQ(form.browser.LocationName(), "click");
+            break;
+        case Goes::Nowhere:
+            break;
+        }
+        if (c.goes != Goes::Desktop) {
+            EXPECT_EQ(harness->desktopOpened().size(), desktopBefore);
+        }
+        EXPECT_TRUE(pages.openWindows().empty());
+    }
+}
+
+// The help desk's own pages and frames play their sound without a click; a frame of another site
+// inside them plays only on the agent's click in it, whichever way it tries. The page's title
+// reads back what the sound did: "played" once it has run for a while.
+TEST_F(PageRequests, AFrameOfAnotherSiteMakesNoSoundWithoutTheAgentsClick) {
+    struct Case {
+        std::string page;
+        const char* way;
+        bool click;
+        const char* expected;
+    };
+    const auto chime = [](const char* way, bool click) {
+        return std::string("/chime?way=") + way + (click ? "&click=1" : "");
+    };
+    const auto framed = [&](const std::string& frame) {
+        return server.url("/frame?src=" + encoded(frame));
+    };
+    std::vector<Case> cases;
+    for (const char* way : {"play", "tag", "unmute", "context", "realm"}) {
+        const char* refused = std::string(way) != "tag" && std::string(way) != "unmute"
+                                  ? "sound refused NotAllowedError"
+                                  : "sound refused pause";
+        cases.push_back({server.url(chime(way, false)), way, false, "sound played"});
+        cases.push_back({framed(server.url(chime(way, false))), way, false, "sound played"});
+        cases.push_back({framed(elsewhere(chime(way, false))), way, false, refused});
+    }
+    for (const char* way : {"play", "unmute", "context"}) {
+        cases.push_back({framed(elsewhere(chime(way, true))), way, true, "sound played"});
+    }
+    // Another site's page itself has WebKit's own rule, which the title tells apart too.
+    cases.push_back(
+        {elsewhere(chime("play", false)), "play", false, "sound refused NotAllowedError"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ConsoleForm form(pages, permissions);
+        form.show();
+        form.browser.Navigate(c.page);
+        if (c.click) {
+            ASSERT_TRUE(showsTitle(form.browser, "chime"));
+            clickOn();
+        }
+        EXPECT_TRUE(showsTitle(form.browser, c.expected));
+    }
+}
+
 class PageNotifications : public PageRequests {
 protected:
     void startServer() {

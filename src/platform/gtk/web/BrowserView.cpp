@@ -303,9 +303,9 @@ void BrowserView::loadPageAgain() {
     }
 }
 
-gboolean BrowserView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean BrowserView::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {
-    return decideNavigation(decision, type, static_cast<BrowserView*>(self)->m_events);
+    return decideNavigation(view, decision, type, static_cast<BrowserView*>(self)->m_events);
 }
 
 GtkWidget* BrowserView::onCreate(WebKitWebView* view, WebKitNavigationAction* action,

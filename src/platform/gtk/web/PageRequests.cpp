@@ -1,5 +1,7 @@
 #include "platform/gtk/web/PageRequests.h"
 
+#include "platform/gtk/web/FrameLinks.h"
+
 #include <set>
 #include <vector>
 
@@ -20,8 +22,8 @@ std::string originOfUri(const char* uri) {
     return result;
 }
 
-bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      toolkit::BrowserEvents* events) {
+bool decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type, toolkit::BrowserEvents* events) {
     if (!events || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return false;
     }
@@ -32,15 +34,19 @@ bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType t
     const std::string url = uri ? uri : "";
     // Only the agent's own click on a link is routed. A redirect keeps the gesture of the click
     // that started it, and a script that sets location from a click handler has one too; both
-    // load as they always have, as do form posts and the page's own navigations.
+    // load as they always have, as do form posts and the page's own navigations. So does a link
+    // that navigates the frame it is in: it replaces no page of the window's.
     const bool agentsClick = webkit_navigation_action_get_navigation_type(action) ==
                                  WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
                              webkit_navigation_action_is_user_gesture(action) &&
                              !webkit_navigation_action_is_redirect(action);
-    if (agentsClick && !events->BeforeNavigate2(url, false)) {
+    if (agentsClick && !takeFrameLinkClick(view, url) && !events->BeforeNavigate2(url, false)) {
         webkit_policy_decision_ignore(decision);
         return true;
     }
+    // WebKit keeps the policy of the top document's navigation for the whole page and ignores one
+    // given with a frame's: a frame of another site inside the help desk's page would play with
+    // the page's grant, but for the web process extension's scripts in it (webprocess/).
     if (events->permissionRequested(originOfUri(uri), toolkit::Permission::Autoplay)) {
         WebKitWebsitePolicies* policies =
             webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);

@@ -17,11 +17,12 @@ namespace platform::gtk {
 // scheme://host[:port] of an address, as WebKit names origins; "" for an address without one.
 std::string originOfUri(const char* uri);
 
-// decide-policy: a link the agent clicked to load in place is asked about (BeforeNavigate2),
-// and each page's own sound without a click is the events' to allow (Permission::Autoplay).
-// True when the decision was taken here.
-bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      toolkit::BrowserEvents* events);
+// decide-policy: a link the agent clicked to load in place of the view's page is asked about
+// (BeforeNavigate2), one that navigates a frame is not (FrameLinks), and each page's own sound
+// without a click is the events' to allow (Permission::Autoplay). True when the decision was
+// taken here.
+bool decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type, toolkit::BrowserEvents* events);
 
 // permission-request: every request is answered here; the origin is the view's page's (WebKit
 // itself refuses notifications to a frame of another origin).

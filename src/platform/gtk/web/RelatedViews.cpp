@@ -1,6 +1,7 @@
 #include "platform/gtk/web/RelatedViews.h"
 
 #include "platform/gtk/web/DownloadPolicy.h"
+#include "platform/gtk/web/FrameLinks.h"
 #include "platform/gtk/web/WebData.h"
 #include "platform/gtk/web/WebSettings.h"
 
@@ -33,6 +34,7 @@ GtkWidget* RelatedViews::relatedTo(WebKitWebView* opener) {
                                 webkit_web_view_get_settings(opener), "user-content-manager",
                                 webkit_web_view_get_user_content_manager(opener), nullptr));
     downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
+    listenToFrameLinks(WEBKIT_WEB_VIEW(view));
     return view;
 }
 
@@ -46,6 +48,7 @@ GtkWidget* RelatedViews::join(Member& member) {
         view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
                                        "settings", settings.get(), nullptr));
         downloadWhatCannotBeShown(WEBKIT_WEB_VIEW(view));
+        listenToFrameLinks(WEBKIT_WEB_VIEW(view));
     } else {
         // A related view takes the eldest view's web context with its web process.
         view = relatedTo(m_members.front().view);

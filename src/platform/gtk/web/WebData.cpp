@@ -1,6 +1,7 @@
 #include "platform/gtk/web/WebData.h"
 
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/session/ProgramFolder.h"
 #include "platform/gtk/web/SpellChecking.h"
 
 namespace platform::gtk {
@@ -21,6 +22,10 @@ struct WebData {
         const std::string cookieFile = folder + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        // The client's extension for the pages' frames (platform/gtk/webprocess), before the
+        // context starts its web process.
+        const std::string extensions = programFolder() + "/web-process";
+        webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
         checkSpellingWhenIdle(context.get());
     }
 
