@@ -47,8 +47,9 @@ WebKitScriptWorld* clientWorld() {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     using namespace platform::gtk::webprocess;
-    // The page's own world is cleared for every new document of every frame, first; the
-    // client's world exists from here on, so the frames' scripts below can use it.
+    // The client's world is made before the first page, and kept for the process. The page's
+    // own world is cleared for every new document of every frame, before the page's scripts
+    // run: that is when a frame is given the client's scripts.
     clientWorld();
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(&onWindowObjectCleared), extension);
