@@ -4,6 +4,8 @@
 #include "platform/gtk/session/ProgramFolder.h"
 #include "platform/gtk/web/SpellChecking.h"
 
+#include <cstdio>
+
 namespace platform::gtk {
 
 namespace {
@@ -25,6 +27,14 @@ struct WebData {
         // The client's extension for the pages' frames (platform/gtk/webprocess), before the
         // context starts its web process.
         const std::string extensions = programFolder() + "/web-process";
+        if (!g_file_test(extensions.c_str(), G_FILE_TEST_IS_DIR)) {
+            // WebKit says nothing of a missing folder; a copy of the executable taken without it
+            // works, but without the frames' rules.
+            std::fprintf(stderr,
+                         "Orvanekf: %s is missing: clicks in frames are routed as in their page, "
+                         "and other sites' frames may play sound without a click\n",
+                         extensions.c_str());
+        }
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
         checkSpellingWhenIdle(context.get());
     }
